@@ -1,0 +1,53 @@
+#pragma once
+// The addon table StringGrid1 as data: its design (eight columns, a title row), the addon
+// row, the arrays a run works on, the shared counters, and the row operations the window
+// calls. Headless: the window shows the same TStringGrid through a view.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "StringGrid.h"
+
+// Field 0 running number, 1 selected, 2 page address, 3 name, 4 version, 5 download link,
+// 6 source, 7 status.
+using TAddonRow = std::array<std::string, 8>;
+
+constexpr int32_t LastCol = 7;
+
+// Shared values of the main-window module (main thread, except AddonList during a run).
+extern std::vector<TAddonRow> AddonList;
+extern std::vector<std::string> SelectionBackup;
+extern uint16_t TotalAddons;
+extern uint16_t AddonsToUpdate;
+extern uint16_t RunCount;
+extern bool AllRowsMode;
+extern int32_t SavedRow;
+
+// Translation keys of the seven column titles, columns 1 to 7.
+extern const std::array<const char*, 7> kColumnTitleKeys;
+// Design widths of columns 0 to 7.
+extern const std::array<int, 8> kDesignColumnWidths;
+
+// Puts the table into its design form: eight columns (the fixed number column and the seven
+// column definitions, column 1 a check-box column), the title row only, one fixed column and
+// row, titles from kColumnTitleKeys, the display options of start-up, and the comparison
+// below as its sort comparison.
+void InitAddonTable(TStringGrid& grid);
+// The fixed behaviour switches that start-up gives the table whatever the file held.
+void ApplyTableOptions(TStringGrid& grid);
+
+void CountAddons(const TStringGrid& grid);
+uint16_t CountNewSelectedAddons(const TStringGrid& grid);
+void LoadAddonList(const TStringGrid& grid);
+void WriteAddonList(TStringGrid& grid);
+void SaveSelections(const TStringGrid& grid);
+void RestoreSelections(TStringGrid& grid);
+void DeleteGridRow(TStringGrid& grid, int32_t row);
+void SortAddonList(TStringGrid& grid, const std::string& key);  // "State" or "Name"
+void RenumberAddonList(TStringGrid& grid);
+void SelectAllAddons(TStringGrid& grid);
+void SelectNoAddons(TStringGrid& grid);
+// The table's comparison event.
+int32_t StringGrid1CompareCells(const TStringGrid& grid, int32_t ACol, int32_t ARow,
+                                int32_t BCol, int32_t BRow);

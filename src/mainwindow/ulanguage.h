@@ -1,0 +1,31 @@
+#pragma once
+// Interface language: the translation keys, the switch between "en" and "de", and the four
+// composed texts. Every key is a Qt id-based text (qtTrId) whose built-in text is the key's
+// own name; the English and German catalogues (pellmarch_en.qm, pellmarch_de.qm) are looked
+// up beside the program, then where `cmake --install` puts them.
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// The current text of a key. Safe on any thread, also while SetLanguage runs on the main
+// thread: a reader gets either the old or the new text, never a mix.
+QString LangText(const char* key);
+std::string LangUtf8(const char* key);  // the same as UTF-8, for the log and the core
+
+// Switches the catalogue to lang ("en", "de"; any other code loads nothing, so every key
+// shows its built-in text) and rebuilds the composed texts. Main thread.
+void SetLanguage(const QString& lang);
+
+// The composed texts, rebuilt by every SetLanguage; empty before the first.
+QString VersionLine();
+QString VersionInfoText();
+QString ShortInfoText();
+QString ErrorLoadDBText();
+
+// Every translation key of the program.
+const std::vector<const char*>& TranslationKeys();
+
+// Folders searched for the catalogues, in order (tests may put their own first).
+QStringList CatalogueFolders();
+void SetCatalogueFolders(const QStringList& folders);
