@@ -1,0 +1,91 @@
+#pragma once
+// The Qt face of the addon table: a model over the one TStringGrid (no copy of the cells),
+// a delegate that paints rows by status and selection, and the view StringGrid1 shows.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "StringGrid.h"
+
+// What the painting rules decide for one cell (the table's PrepareCanvas event).
+struct CellLook {
+  QColor background;  // invalid: the view's own background
+  QColor foreground;
+  bool bold = false;
+  bool italic = false;
+  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// The painting rules for cell (aCol, aRow). selectedOrFocused: the cell is drawn as part of
+// the current row. buttonFace: the system's button-face colour used for the stripes.
+CellLook StringGrid1PrepareCanvas(const TStringGrid& grid, int aCol, int aRow,
+                                  bool selectedOrFocused, bool filterActive,
+                                  const QColor& buttonFace);
+
+// Row filter helpers on the grid itself: the row heights are the filter's whole state.
+// FilterAddonList hides rows without the text (case folded), makes row 1 current, and
+// answers the number of rows shown; ShowAllRows gives every data row the title row's height.
+quint32 FilterAddonList(TStringGrid& grid, const QString& text);
+void ShowAllRows(TStringGrid& grid);
+
+class TAddonGridModel : public QAbstractTableModel, public GridObserver {
+  Q_OBJECT
+ public:
+  explicit TAddonGridModel(TStringGrid& grid, QObject* parent = nullptr);
+  ~TAddonGridModel() override;
+  TStringGrid& grid() { return grid_; }
+
+  // Model rows and columns are the grid's data rows (1..RowCount-1) and all its columns;
+  // the title row becomes the horizontal header, column 0 is shown as a normal column.
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+  bool filterActive() const { return filterActive_; }
+  void setFilterActive(bool on);
+
+  // GridObserver
+  void GridChanged() override;
+  void GridCellChanged(int col, int row) override;
+  void GridRowHeightChanged(int row) override;
+  void GridCurrentChanged() override;
+  void GridRepaint() override;
+
+ signals:
+  void rowHeightChanged(int gridRow);
+  void currentChangedByGrid();
+  void structureChanged();
+
+ private:
+  TStringGrid& grid_;
+  bool filterActive_ = false;
+  int rows_ = 0;
+  int cols_ = 0;
+};
+
+class TAddonGridView : public QTableView {
+  Q_OBJECT
+ public:
+  explicit TAddonGridView(TStringGrid& grid, QWidget* parent = nullptr);
+  TAddonGridModel* gridModel() const { return model_; }
+  TStringGrid& grid() { return model_->grid(); }
+
+  // Grid cell under a point of the viewport; (-1, -1) when on no cell.
+  void cellAt(const QPoint& viewportPos, int& aCol, int& aRow) const;
+
+ signals:
+  // Right button pressed over the table (viewport coordinates); handlers look up the cell.
+  void rightButtonPressed(const QPoint& viewportPos);
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  void syncFromGrid();  // row heights, column widths, current row
+  TAddonGridModel* model_;
+};
