@@ -118,6 +118,11 @@ std::size_t pendingAnswers() {
   return state().queue.size();
 }
 
+void clearAnswers() {
+  std::lock_guard<std::mutex> g(lock());
+  state().queue.clear();
+}
+
 void setFallbackFolder(const QString& folder) { state().fallbackFolder = folder; }
 
 std::vector<Record> asked() {

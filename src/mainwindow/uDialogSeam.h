@@ -53,6 +53,7 @@ void setScripted(bool on);
 bool scripted();
 void setNextAnswers(std::vector<Answer> answers);  // appended to the queue
 std::size_t pendingAnswers();
+void clearAnswers();
 // What a scripted box answers once the queue is empty: questions Yes, folder dialogs this
 // folder (so that a loop that repeats until a folder is chosen always ends).
 void setFallbackFolder(const QString& folder);
