@@ -312,8 +312,10 @@ class XmlReader {
     }
   }
 
-  // At '<' of a start tag.
+  // At '<' of a start tag. The nesting is bounded so that a damaged file cannot run the
+  // recursion off the stack; the layout itself is six levels deep.
   XmlNode ReadElement() {
+    if (++depth_ > kMaxDepth) Fail("elements nested too deeply");
     ++p_;
     XmlNode node;
     node.name = ReadName();
@@ -323,6 +325,7 @@ class XmlReader {
       if (Eof()) Fail("unterminated start tag <" + node.name + ">");
       if (At("/>")) {
         p_ += 2;
+        --depth_;
         return node;
       }
       if (s_[p_] == '>') {
@@ -353,6 +356,7 @@ class XmlReader {
           SkipSpace();
           if (Eof() || s_[p_] != '>') Fail("'>' expected");
           ++p_;
+          --depth_;
           return node;
         }
         if (At("<!--")) {
@@ -375,8 +379,10 @@ class XmlReader {
     }
   }
 
+  static constexpr int kMaxDepth = 256;
   std::string_view s_;
   std::size_t p_ = 0;
+  int depth_ = 0;
 };
 
 // ---------------------------------------------------------------- values by path

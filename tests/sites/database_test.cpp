@@ -344,8 +344,12 @@ TEST(DatabaseRead, NotWellFormedFilesThrow) {
       "<CONFIG><grid version=\"3\"x=\"1\"/></CONFIG>",
       "<CONFIG><!-- open </CONFIG>",
   };
-  for (const char* xml : bad) {
-    SCOPED_TRACE(xml);
+  std::string deep = "<CONFIG>";
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  std::vector<std::string> all(std::begin(bad), std::end(bad));
+  all.push_back(deep);
+  for (const std::string& xml : all) {
+    SCOPED_TRACE(xml.substr(0, 80));
     TStringGrid g;
     std::string err = ErrorOf(g, xml);
     EXPECT_NE(err.find("XML error"), std::string::npos) << err;
