@@ -171,7 +171,7 @@ TEST(DatabaseRead, FixtureLoadsIntoTheTable) {
   EXPECT_EQ(GridToXml(g), Fixture("addondb_two_rows.xml"));
 }
 
-TEST(DatabaseRead, SpecialCharactersSurviveSaveAndLoad) {
+TEST(DatabaseRead, MarkupCharactersSurviveSaveAndLoad) {
   struct Case {
     const char* in;
     const char* out;
