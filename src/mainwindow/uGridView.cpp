@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
 
@@ -35,6 +36,14 @@ class FlagGuard {
   bool old_;
 };
 
+QRect CheckRect(const QStyleOptionViewItem& option) {
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget),
+                   style->pixelMetric(QStyle::PM_IndicatorHeight, &option, widget));
+  return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
+}
+
 // Paints every cell from the table's painting rules instead of the style's own selection
 // look: the current row is blue with white text, whether the view has the focus or not.
 class TAddonGridDelegate : public QStyledItemDelegate {
@@ -63,8 +72,53 @@ class TAddonGridDelegate : public QStyledItemDelegate {
     opt->font.setItalic(look.italic);
     opt->fontMetrics = QFontMetrics(opt->font);
     opt->displayAlignment = look.alignment;
-    if (col == kSelectCol) opt->displayAlignment = Qt::AlignCenter;  // the check box
     opt->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+  }
+
+  // The check box sits in the middle of its cell, as in the design; the style would put it
+  // at the left edge.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    if (index.column() != kSelectCol) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const bool ticked = cell.checkState == Qt::Checked;
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+    QStyleOptionViewItem box = option;  // the style's own colours for the box itself
+    box.rect = CheckRect(option);
+    box.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    box.state |= ticked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+  }
+
+  // A left click on the box toggles it; the keys (Space) are the base class's, so they act
+  // only while the check-box cell is the current one.
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    const QEvent::Type type = event->type();
+    if (index.column() != kSelectCol ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+         type != QEvent::MouseButtonDblClick))
+      return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() != Qt::LeftButton || !(option.state & QStyle::State_Enabled) ||
+        !(model->flags(index) & Qt::ItemIsUserCheckable) ||
+        !CheckRect(option).contains(me->position().toPoint()))
+      return false;
+    // The press goes on to the view, so the row becomes current as with any click; a
+    // double click must not toggle a third time.
+    if (type == QEvent::MouseButtonPress) return false;
+    if (type == QEvent::MouseButtonDblClick) return true;
+    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
   }
 
  private:
@@ -366,13 +420,19 @@ void TAddonGridView::syncFromGrid() {
     if (columnWidth(c) != g.ColWidth(c)) setColumnWidth(c, g.ColWidth(c));
   for (int r = 1; r <= model_->rowCount(); ++r) syncRow(r);
   setEnabled(g.Enabled());
-  selectCurrentFromGrid();
+  applyCurrentFromGrid();
   viewport()->setUpdatesEnabled(updates);
   viewport()->update();
 }
 
 void TAddonGridView::selectCurrentFromGrid() {
+  // A change the view itself just wrote into the grid comes back here: nothing to do.
+  if (syncing_) return;
   FlagGuard guard(syncing_);
+  applyCurrentFromGrid();
+}
+
+void TAddonGridView::applyCurrentFromGrid() {
   const TStringGrid& g = grid();
   QItemSelectionModel* sel = selectionModel();
   const int r = g.Row();

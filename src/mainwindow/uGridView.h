@@ -99,7 +99,8 @@ class TAddonGridView : public QTableView {
  private:
   void syncFromGrid();  // row heights, column widths, current row
   void syncRow(int gridRow);  // hidden state and height of one row
-  void selectCurrentFromGrid();
+  void selectCurrentFromGrid();  // the grid's current row changed
+  void applyCurrentFromGrid();   // current index and selection := the grid's current row
   void currentChangedByView(const QModelIndex& current);
   TAddonGridModel* model_;
   bool syncing_ = false;  // the view is being set from the grid: no write-back

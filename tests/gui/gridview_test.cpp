@@ -314,6 +314,13 @@ TEST_F(GridViewTest, TitleClickSortsThroughTheGridAndASecondClickReverses) {
   EXPECT_TRUE(view.isRowHidden(1));
   EXPECT_FALSE(view.isRowHidden(3));
   EXPECT_EQ(view.gridModel()->rowCount(), 5);
+
+  // A single height set outside a bulk change reaches the view as well.
+  grid.SetRowHeight(3, 0);
+  EXPECT_TRUE(view.isRowHidden(2));
+  grid.SetRowHeight(3, 40);
+  EXPECT_FALSE(view.isRowHidden(2));
+  EXPECT_EQ(view.rowHeight(2), 40);
 }
 
 TEST_F(GridViewTest, RightButtonOnlyReportsThePoint) {
