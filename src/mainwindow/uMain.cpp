@@ -189,6 +189,9 @@ TForm1::~TForm1() {
   // A window destroyed without being closed (a test, a failed start) still ends the log
   // so that its file is complete.
   if (logOpen_ && !closed_) CloseLog();
+  // The view watches Grid, a member that goes before the child widgets do.
+  delete StringGrid1;
+  StringGrid1 = nullptr;
   if (Form1 == this) Form1 = nullptr;
 }
 

@@ -2,7 +2,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include "GuiTestSupport.h"
 #include "uAddonSites.h"

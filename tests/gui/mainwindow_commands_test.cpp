@@ -287,7 +287,8 @@ TEST_F(MainWindowTest, ButtonRowFollowsTheDesign) {
     EXPECT_EQ(row[i]->geometry(), QRect(lefts[i], 6, 45, 32)) << i;
     EXPECT_FALSE(row[i]->icon().isNull()) << i;
   }
-  EXPECT_EQ(form->lblHelp->geometry().center().x(), form->cmdHelp->geometry().center().x());
+  // Centred under its button (to the pixel: an odd width cannot split evenly).
+  EXPECT_LE(std::abs(form->lblHelp->geometry().center().x() - form->cmdHelp->geometry().center().x()), 1);
   EXPECT_EQ(form->lblHelp->y(), 38);
   EXPECT_EQ(form->grpExplanation->pos(), QPoint(form->cmdHelp->x(), 56));
   EXPECT_EQ(form->panFilter->pos(), QPoint(form->cmdFilter->x(), 56));
