@@ -223,6 +223,8 @@ class TForm1 : public QMainWindow {
   void ResetFilter();
   void ToggleFilterPanel();
   void CheckForRetiredSiteAddons();
+  // The seven column titles from their keys, in the current language.
+  void ApplyColumnTitles();
   // Keeps the status, waving and notice panels centred in the window.
   void CentrePanels();
 

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
@@ -70,8 +72,16 @@ void TForm1::mSelectAddonDirectoryClick() {
 void TForm1::mSaveOptionsClick() { SaveOptions(); }
 
 // ---------------------------------------------------------------- database
+void TForm1::ApplyColumnTitles() {
+  const int n = std::min(static_cast<int>(kColumnTitleKeys.size()),
+                         static_cast<int>(Grid.Columns().size()));
+  for (int i = 0; i < n; ++i)
+    Grid.SetColumnTitle(i, LangUtf8(kColumnTitleKeys[static_cast<std::size_t>(i)]));
+}
+
 void TForm1::mOpenDBClick() {
   LoadAddonDB(Grid);
+  ApplyColumnTitles();  // the file holds the titles of the language it was saved in
   CountAddons(Grid);
   SetStatusText(LangText("LangStatLoadedDB") + " " + LangText("LangAddonsTotal") + Num(TotalAddons));
 }
@@ -256,9 +266,7 @@ void TForm1::ApplyLanguage() {
   cmdConfirm->setText(LangText("LangcmdConfirm"));
   SelectAddonDirectoryDialog.Title = LangText("LangSelAddonDirDialog");
 
-  for (int i = 0; i < static_cast<int>(kColumnTitleKeys.size()); ++i)
-    Grid.SetColumnTitle(i, LangUtf8(kColumnTitleKeys[static_cast<std::size_t>(i)]));
-
+  ApplyColumnTitles();
   LayoutControls();  // the captions under the buttons follow their new widths
 }
 

@@ -68,6 +68,7 @@ void TForm1::FormCreate() {
   // 9. The database, with a fresh empty one when the file cannot be read.
   try {
     LoadAddonDB(Grid);
+    ApplyColumnTitles();  // the file holds the titles of the language it was saved in
   } catch (...) {
     try {
       InitAddonTable(Grid);

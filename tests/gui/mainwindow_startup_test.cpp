@@ -285,3 +285,21 @@ TEST_F(MainWindowTest, ExitEntryClosesTheWindow) {
   ASSERT_TRUE(WaitUntil([&] { return form->closedForGood(); }));
   EXPECT_TRUE(FileExists(app_.appFolder() + "addondb.xml"));
 }
+
+TEST_F(MainWindowTest, ColumnTitlesFollowTheLanguageNotTheFile) {
+  WriteSettings("de", 0);
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    g.SetColumnTitle(2, "Name as saved");
+    FillTable(g, kThreeAddons);
+    SaveAddonDB(g);
+  }
+  auto form = Start();
+  ASSERT_EQ(Language, "de");
+  for (std::size_t i = 0; i < kColumnTitleKeys.size(); ++i)
+    EXPECT_EQ(form->Grid.Columns()[i].Title, LangUtf8(kColumnTitleKeys[i]));
+  form->Grid.SetColumnTitle(2, "Stale");
+  form->mOpenDB->trigger();
+  EXPECT_EQ(form->Grid.Columns()[2].Title, LangUtf8("LangColAddonName"));
+}
