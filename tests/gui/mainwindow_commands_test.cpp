@@ -11,8 +11,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 #include <QToolButton>
 
+#include "AtomicFile.h"
 #include "GuiTestSupport.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
@@ -340,4 +346,50 @@ TEST_F(MainWindowTest, LegendShowsOverTheHelpButtonUnlessTheFilterPanelIsOpen) {
   QApplication::sendEvent(form->cmdHelp, &enter);
   EXPECT_FALSE(form->grpExplanation->isVisible());
   EXPECT_EQ(form->grpExplanation->size(), QSize(278, 122));
+}
+
+TEST_F(MainWindowTest, AFailedSaveShowsItsMessageAndTheWindowGoesOn) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  // A folder where the settings file belongs: it can no longer be replaced.
+  const std::string config = app_.appFolder() + "config.ini";
+  std::remove(config.c_str());
+  ASSERT_TRUE(ForceDirectories(config + "/"));
+  form->StatusBar1->setPanelText(0, "before");
+  form->mSaveOptions->trigger();
+  auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_FALSE(errors[0].text.isEmpty());
+  EXPECT_EQ(form->StatusBar1->panelText(0), "before");
+
+  // Closing still stores the table and ends the log although the settings fail.
+  FillTable(form->Grid, kAddons);
+  CloseAndWait(*form);
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 2u);
+  TStringGrid reloaded;
+  InitAddonTable(reloaded);
+  LoadAddonDB(reloaded);
+  EXPECT_EQ(reloaded.RowCount(), 4);
+  const std::string log = ReadFile(LogFileName());
+  EXPECT_NE(log.find(LangUtf8("LangStatLogEnd") + "  "), std::string::npos);
+}
+
+TEST_F(MainWindowTest, LogErrorBoxFromAWorkerIsShownOnTheMainThreadWhileItWaits) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  std::atomic<bool> done{false};
+  std::atomic<bool> onMainThread{false};
+  Ask::setOnAsk([&](const Ask::Record&) {
+    onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+  });
+  std::thread worker([&] {
+    ShowErrorBox("the log could not be saved");
+    done = true;  // only after the box was answered
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+  worker.join();
+  auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, "the log could not be saved");
+  EXPECT_TRUE(onMainThread);
 }
