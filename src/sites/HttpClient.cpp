@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
 #include <libxml/parser.h>
 #include <libxml/uri.h>
 #include <libxml/xmlerror.h>
@@ -167,9 +168,299 @@ FetchResult Fetch(const std::string& address) {
 
 // ================================================================ HTML and XPath
 
-std::vector<std::string> EvaluateHtml(const std::string&, const std::string&,
-                                      const std::string&) {
-  throw XPathError("XPath evaluation is not available yet");
+namespace {
+
+std::once_flag g_xmlInit;
+
+void InitXmlOnce() {
+  std::call_once(g_xmlInit, [] { xmlInitParser(); });
+}
+
+void IgnoreGeneric(void*, const char*, ...) {}
+void IgnoreStructured(void*, xmlErrorPtr) {}
+
+// Keeps libxml2's own reports off stderr while one evaluation runs on this thread; the
+// handlers are per-thread state of the library, so other threads are not affected, and the
+// previous handlers come back afterwards.
+class QuietErrors {
+ public:
+  QuietErrors()
+      : generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext),
+        structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, &IgnoreGeneric);
+    xmlSetStructuredErrorFunc(nullptr, &IgnoreStructured);
+  }
+  ~QuietErrors() {
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+  }
+  QuietErrors(const QuietErrors&) = delete;
+  QuietErrors& operator=(const QuietErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+};
+
+struct DocFree {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+struct ContextFree {
+  void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
+};
+struct CompFree {
+  void operator()(xmlXPathCompExpr* c) const { xmlXPathFreeCompExpr(c); }
+};
+struct ObjectFree {
+  void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
+};
+struct CharFree {
+  void operator()(xmlChar* p) const { xmlFree(p); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+using ContextPtr = std::unique_ptr<xmlXPathContext, ContextFree>;
+using CompPtr = std::unique_ptr<xmlXPathCompExpr, CompFree>;
+using ObjectPtr = std::unique_ptr<xmlXPathObject, ObjectFree>;
+using CharPtr = std::unique_ptr<xmlChar, CharFree>;
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+std::string TakeString(xmlChar* p) {
+  CharPtr owned(p);
+  return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+}
+
+// The first message the XPath engine reported during one evaluation.
+void RecordXPathError(void* user, xmlErrorPtr error) {
+  auto* message = static_cast<std::string*>(user);
+  if (message->empty() && error && error->message) {
+    *message = error->message;
+    while (!message->empty() && (message->back() == '\n' || message->back() == ' '))
+      message->pop_back();
+  }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string TrimBlanks(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// href of an a element made absolute against the document's address. A link that is no
+// valid address as written (blanks, for example) is tried once more percent-encoded.
+std::string ResolveAgainstDocument(const std::string& href, const xmlChar* base) {
+  CharPtr built(xmlBuildURI(X(href.c_str()), base));
+  if (!built) {
+    CharPtr escaped(xmlURIEscapeStr(X(href.c_str()), X(":/?#[]@!$&'()*+,;=%~")));
+    if (escaped) built.reset(xmlBuildURI(escaped.get(), base));
+  }
+  return built ? std::string(reinterpret_cast<const char*>(built.get())) : std::string();
+}
+
+// resolve-html(node-set): the first node's href attribute as an absolute address; the empty
+// text when there is no node or it has no href.
+void ResolveHtmlFunction(xmlXPathParserContextPtr ctxt, int nargs) {
+  CHECK_ARITY(1);
+  xmlXPathObjectPtr arg = valuePop(ctxt);
+  if (!arg || arg->type != XPATH_NODESET) {
+    xmlXPathFreeObject(arg);
+    XP_ERROR(XPATH_INVALID_TYPE);
+  }
+  ObjectPtr owned(arg);
+  std::string out;
+  try {
+    if (arg->nodesetval && arg->nodesetval->nodeNr > 0) {
+      xmlNodePtr node = arg->nodesetval->nodeTab[0];
+      if (node && node->type == XML_ELEMENT_NODE) {
+        CharPtr href(xmlGetProp(node, X("href")));
+        if (href) {
+          const xmlChar* base = node->doc ? node->doc->URL : nullptr;
+          out = ResolveAgainstDocument(TrimBlanks(reinterpret_cast<const char*>(href.get())),
+                                       base);
+        }
+      }
+    }
+  } catch (...) {
+    XP_ERROR(XPATH_MEMORY_ERROR);
+  }
+  valuePush(ctxt, xmlXPathNewString(X(out.c_str())));
+}
+
+bool IsNameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsNameChar(char c) {
+  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+}
+
+// Position of the ")" that closes the "(" at open, skipping quoted text; npos if none.
+std::size_t MatchingParen(const std::string& s, std::size_t open) {
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = open; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// True when s (blanks trimmed) is one function call "name(...)" and nothing more. Node
+// tests such as text() look like calls but are ordinary steps.
+bool IsFunctionCall(const std::string& s) {
+  if (s.empty() || !IsNameStart(s[0])) return false;
+  std::size_t i = 0;
+  while (i < s.size() && IsNameChar(s[i])) ++i;
+  const std::string name = s.substr(0, i);
+  if (name.find("::") != std::string::npos) return false;
+  if (name == "text" || name == "node" || name == "comment" || name == "processing-instruction")
+    return false;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  if (i >= s.size() || s[i] != '(') return false;
+  return MatchingParen(s, i) == s.size() - 1;
+}
+
+// Splits "path/f(...)" at its last top-level "/" (outside quotes, brackets and
+// parentheses) when what follows is a function call. "a//f(.)" keeps the descendant step.
+bool SplitFinalCall(const std::string& expr, std::string& path, std::string& call) {
+  int parens = 0, brackets = 0;
+  char quote = 0;
+  std::size_t slash = std::string::npos;
+  for (std::size_t i = 0; i < expr.size(); ++i) {
+    const char c = expr[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++parens;
+    } else if (c == ')') {
+      --parens;
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      --brackets;
+    } else if (c == '/' && parens == 0 && brackets == 0) {
+      slash = i;
+    }
+  }
+  if (slash == std::string::npos || quote || parens != 0 || brackets != 0) return false;
+  const std::string tail = TrimBlanks(expr.substr(slash + 1));
+  if (!IsFunctionCall(tail)) return false;
+  if (slash > 0 && expr[slash - 1] == '/')
+    path = expr.substr(0, slash - 1) + "/descendant-or-self::node()";
+  else
+    path = expr.substr(0, slash);
+  if (TrimBlanks(path).empty()) path = "/";
+  call = tail;
+  return true;
+}
+
+class Evaluator {
+ public:
+  Evaluator(xmlDoc* doc, const std::string& expression) : expression_(expression) {
+    ctx_.reset(xmlXPathNewContext(doc));
+    if (!ctx_) throw XPathError("XPath context could not be created");
+    ctx_->error = &RecordXPathError;
+    ctx_->userData = &message_;
+    ctx_->node = reinterpret_cast<xmlNodePtr>(doc);
+    if (xmlXPathRegisterFunc(ctx_.get(), X("resolve-html"), &ResolveHtmlFunction) != 0)
+      throw XPathError("XPath function could not be registered");
+  }
+
+  std::vector<std::string> Run() {
+    std::string path, call;
+    if (!SplitFinalCall(expression_, path, call)) return Items(Eval(Compile(expression_)));
+
+    ObjectPtr nodes = Eval(Compile(path));
+    if (nodes->type != XPATH_NODESET)
+      throw XPathError("XPath expression \"" + expression_ +
+                       "\": the part before the final call gives no nodes");
+    CompPtr callExpr = Compile(call);
+    std::vector<std::string> out;
+    xmlNodeSetPtr set = nodes->nodesetval;
+    const int count = set ? set->nodeNr : 0;
+    for (int i = 0; i < count; ++i) {
+      ctx_->node = set->nodeTab[i];
+      ctx_->contextSize = count;
+      ctx_->proximityPosition = i + 1;
+      ObjectPtr value = Eval(callExpr);
+      out.push_back(TakeString(xmlXPathCastToString(value.get())));
+    }
+    return out;
+  }
+
+ private:
+  CompPtr Compile(const std::string& expr) {
+    message_.clear();
+    CompPtr comp(xmlXPathCtxtCompile(ctx_.get(), X(expr.c_str())));
+    if (!comp) Fail("cannot be compiled");
+    return comp;
+  }
+
+  ObjectPtr Eval(const CompPtr& comp) {
+    message_.clear();
+    ObjectPtr result(xmlXPathCompiledEval(comp.get(), ctx_.get()));
+    if (!result) Fail("cannot be evaluated");
+    return result;
+  }
+
+  [[noreturn]] void Fail(const char* what) {
+    std::string text = "XPath expression \"" + expression_ + "\" " + what;
+    if (!message_.empty()) text += ": " + message_;
+    throw XPathError(text);
+  }
+
+  static std::vector<std::string> Items(const ObjectPtr& result) {
+    std::vector<std::string> out;
+    if (result->type == XPATH_NODESET) {
+      if (xmlNodeSetPtr set = result->nodesetval) {
+        out.reserve(static_cast<std::size_t>(set->nodeNr));
+        for (int i = 0; i < set->nodeNr; ++i)
+          out.push_back(TakeString(xmlXPathCastNodeToString(set->nodeTab[i])));
+      }
+    } else {
+      out.push_back(TakeString(xmlXPathCastToString(result.get())));
+    }
+    return out;
+  }
+
+  std::string expression_;
+  std::string message_;
+  ContextPtr ctx_;
+};
+
+}  // namespace
+
+std::vector<std::string> EvaluateHtml(const std::string& html, const std::string& baseUrl,
+                                      const std::string& expression) {
+  InitXmlOnce();
+  QuietErrors quiet;
+  if (html.size() > static_cast<std::size_t>(INT_MAX))
+    throw XPathError("page too large to be parsed");
+  const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                      HTML_PARSE_NONET;
+  const char* base = baseUrl.empty() ? nullptr : baseUrl.c_str();
+  DocPtr doc(htmlReadMemory(html.data(), static_cast<int>(html.size()), base, nullptr, options));
+  // An empty page gives no tree at all: treat it as an empty document, in which paths
+  // find nothing.
+  if (!doc) doc.reset(htmlNewDocNoDtD(base ? X(base) : nullptr, nullptr));
+  if (!doc) throw XPathError("page could not be parsed");
+  return Evaluator(doc.get(), expression).Run();
 }
 
 std::string Evaluate(const std::string& address, const std::string& expression) {
