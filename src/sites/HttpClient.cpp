@@ -23,8 +23,19 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 // Where OpenSSL finds the system's hashed certificate store when the default CA file is
-// replaced by an extra bundle.
+// replaced by an extra bundle (libcurl's built-in folder when it reports one).
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
+
+std::string SystemCaPath(CURL* h) {
+#if LIBCURL_VERSION_NUM >= 0x075400
+  char* builtIn = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_CAPATH, &builtIn) == CURLE_OK && builtIn && *builtIn)
+    return builtIn;
+#else
+  (void)h;
+#endif
+  return kSystemCaPath;
+}
 
 std::once_flag g_curlInit;
 
@@ -133,7 +144,8 @@ FetchResult Fetch(const std::string& address) {
     // The extra bundle takes the place of the default CA file; the system's hashed
     // certificate folder stays in use, so both sets of authorities are trusted.
     Check(curl_easy_setopt(h, CURLOPT_CAINFO, settings.extraCaBundle.c_str()), "CA bundle");
-    Check(curl_easy_setopt(h, CURLOPT_CAPATH, kSystemCaPath), "CA folder");
+    const std::string caPath = SystemCaPath(h);
+    Check(curl_easy_setopt(h, CURLOPT_CAPATH, caPath.c_str()), "CA folder");
   }
 
   Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds),
