@@ -23,7 +23,6 @@ SiteSettings NamedHosts() {
 // Counts every request a server receives, so a test can prove that none was made.
 struct CountingServer {
   explicit CountingServer(TestServer::Kind kind = TestServer::kHttp) : srv(kind) {
-    srv.server().set_keep_alive_timeout(1);
     srv.server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
       ++hits;
       std::lock_guard lock(m);

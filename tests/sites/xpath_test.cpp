@@ -241,7 +241,6 @@ TEST(EvaluateHtml, ThreadsEvaluateIndependently) {
 
 TEST(Evaluate, FetchesAndGivesTheFirstItemAgainstTheRequestedAddress) {
   TestServer srv;
-  srv.server().set_keep_alive_timeout(1);
   srv.Serve("/downloads/download1-X.html",
             "<div class='manuallink'><a href='getfile.php?id=1'>a</a><a href='two'>b</a></div>"
             "<title>First</title><title>Second</title>");
