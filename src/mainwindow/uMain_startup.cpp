@@ -162,11 +162,9 @@ void TForm1::TimerAniRunTimer() {
 }
 
 void TForm1::TimerAniWaveTimer() {
-  // The wave lasts 30 ticks; closing waits for it to stop by itself.
-  panGnomeWave->raise();
-  panGnomeWave->show();
+  // The wave lasts 30 ticks; closing waits for it to stop by itself. The panel stays hidden
+  // until there are frames to show in it, so the start-up shows no empty box meanwhile.
   WaveFrame = WaveFrame < 9 ? WaveFrame + 1 : 0;
-  // (The frame picture is copied here once the animation frames are built.)
   ++WaveTicks;
   if (WaveTicks >= 30) {
     panGnomeWave->hide();

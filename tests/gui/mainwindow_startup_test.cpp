@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, ClosingWithAnimationsWaitsForTheWave) {
 
   EXPECT_FALSE(form->close());
   EXPECT_TRUE(form->TimerAniWave->isActive());  // the farewell wave
-  ASSERT_TRUE(WaitUntil([&] { return form->panGnomeWave->isVisible(); }));
+  ASSERT_TRUE(WaitUntil([&] { return WaveTicks > 0; }));
   EXPECT_FALSE(form->closedForGood());
   ASSERT_TRUE(WaitUntil([&] { return form->closedForGood(); }));
   EXPECT_FALSE(form->TimerAniWave->isActive());
