@@ -135,7 +135,7 @@ TEST(UnzipAll, HostileArchivesAreRefusedWhole) {
     std::vector<ZipEntry> entries;
   } cases[] = {
       {"parent", {{"../evil.txt", "boo"}}},
-      {"absolute", {{"/tmp/pellmarch-evil.txt", "boo"}}},
+      {"absolute", {{"@/base/evil.txt", "boo"}}},  // @ stands for the test's own folder
       {"nested escape", {{"a/../../evil.txt", "boo"}}},
       {"dot-dot folder", {{"../", "", ZipEntry::kDir}}},
       {"backslash parent", {{"..\\evil.txt", "boo"}}},
@@ -148,7 +148,10 @@ TEST(UnzipAll, HostileArchivesAreRefusedWhole) {
   for (const Case& c : cases) {
     TempDir dir;
     std::vector<ZipEntry> entries{{"Good/", "", ZipEntry::kDir}, {"Good/ok.lua", "fine"}};
-    entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+    for (ZipEntry e : c.entries) {
+      if (e.name.front() == '@') e.name = dir.path() + e.name.substr(1);
+      entries.push_back(e);
+    }
     entries.push_back({"Late/ok.lua", "fine"});
     MakeZip(dir / "hostile.zip", entries);
     WriteFile(dir / "base/out/Good/ok.lua", "previous");
@@ -157,7 +160,6 @@ TEST(UnzipAll, HostileArchivesAreRefusedWhole) {
 
     EXPECT_THROW(UnzipAll(dir / "hostile.zip", dir / "base/out"), std::runtime_error) << c.what;
     EXPECT_EQ(Snapshot(dir / "base"), before) << c.what;
-    EXPECT_FALSE(fs::exists("/tmp/pellmarch-evil.txt")) << c.what;
   }
 }
 
