@@ -1,1 +1,211 @@
 #include "uAddonTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "TextUtil.h"
+#include "uAddonSites.h"
+
+std::vector<TAddonRow> AddonList;
+std::vector<std::string> SelectionBackup;
+uint16_t TotalAddons = 0;
+uint16_t AddonsToUpdate = 0;
+uint16_t RunCount = 0;
+bool AllRowsMode = true;
+int32_t SavedRow = 0;
+
+const std::array<const char*, 7> kColumnTitleKeys = {
+    "LangColSelect",           "LangColAddonUrl",    "LangColAddonName", "LangColAddonVersion",
+    "LangColAddonDownloadUrl", "LangColAddonSource", "LangColAddonStatus"};
+
+const std::array<int, 8> kDesignColumnWidths = {64, 60, 175, 125, 75, 150, 150, 75};
+
+namespace {
+
+// Holds the grid's notices back for the life of the object, so a bulk change reaches the
+// view as one GridChanged() instead of one notice per cell.
+class UpdateBlock {
+ public:
+  explicit UpdateBlock(TStringGrid& grid) : grid_(grid) { grid_.BeginUpdate(); }
+  ~UpdateBlock() { grid_.EndUpdate(); }
+  UpdateBlock(const UpdateBlock&) = delete;
+  UpdateBlock& operator=(const UpdateBlock&) = delete;
+
+ private:
+  TStringGrid& grid_;
+};
+
+// Runs a clean-up step on every way out of a scope, exceptions included.
+template <typename F>
+class AtExit {
+ public:
+  explicit AtExit(F f) : f_(std::move(f)) {}
+  ~AtExit() { f_(); }
+  AtExit(const AtExit&) = delete;
+  AtExit& operator=(const AtExit&) = delete;
+
+ private:
+  F f_;
+};
+
+int32_t CellNumber(const std::string& text) {
+  int value = 0;
+  return text::ParseInt32(text, value) ? value : 0;
+}
+
+int32_t CompareBytes(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  int r = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // memcmp compares unsigned bytes
+  if (r != 0) return r < 0 ? -1 : 1;
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+void SetSelectColumn(TStringGrid& grid, const char* value) {
+  {
+    UpdateBlock block(grid);
+    for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(1, r, value);
+  }
+  grid.Repaint();
+}
+
+}  // namespace
+
+void InitAddonTable(TStringGrid& grid) {
+  UpdateBlock block(grid);
+  grid.Clear();
+  std::vector<TGridColumn> columns(kColumnTitleKeys.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    columns[i].Title = kColumnTitleKeys[i];
+    columns[i].Width = kDesignColumnWidths[i + 1];
+    columns[i].CheckBox = i == 0;
+  }
+  grid.SetColumns(std::move(columns));
+  grid.SetFixedCols(1);
+  grid.SetColWidth(0, kDesignColumnWidths[0]);
+  grid.SetRowCount(1);
+  grid.SetFixedRows(1);
+  grid.SetSortAscending(true);
+  ApplyTableOptions(grid);
+  grid.SetOnCompareCells([&grid](int aCol, int aRow, int bCol, int bRow) {
+    return StringGrid1CompareCells(grid, aCol, aRow, bCol, bRow);
+  });
+}
+
+void ApplyTableOptions(TStringGrid& grid) {
+  static constexpr GridOption kOn[] = {goFixedVertLine, goFixedHorzLine,     goVertLine,
+                                       goHorzLine,      goDrawFocusSelected, goColSizing,
+                                       goRowSelect,     goDblClickAutoSize,  goSmoothScroll};
+  UpdateBlock block(grid);
+  for (int o = 0; o < GridOptionCount; ++o) {
+    auto option = static_cast<GridOption>(o);
+    grid.SetOption(option, std::find(std::begin(kOn), std::end(kOn), option) != std::end(kOn));
+  }
+}
+
+void CountAddons(const TStringGrid& grid) {
+  TotalAddons = static_cast<uint16_t>(std::max(0, grid.RowCount() - 1));
+}
+
+uint16_t CountNewSelectedAddons(const TStringGrid& grid) {
+  uint16_t count = 0;
+  for (int r = 1; r < grid.RowCount(); ++r)
+    if (grid.Cell(1, r) == "1" && grid.Cell(7, r) == "New") ++count;
+  return count;
+}
+
+void LoadAddonList(const TStringGrid& grid) {
+  try {
+    AddonList.resize(static_cast<std::size_t>(std::max(0, grid.RowCount())));
+    for (int r = 0; r < grid.RowCount(); ++r)
+      for (int c = 0; c <= LastCol; ++c) AddonList[r][c] = grid.Cell(c, r);
+  } catch (...) {
+    ShowErrorBox("Error in Procedure LoadAddonList.");
+  }
+}
+
+void WriteAddonList(TStringGrid& grid) {
+  // The array is emptied however the rebuild ends; a failure still reaches the caller.
+  AtExit clear([] { AddonList.clear(); });
+  UpdateBlock block(grid);
+  for (int r = grid.RowCount() - 1; r >= 1; --r) DeleteGridRow(grid, r);
+  for (std::size_t r = 1; r < AddonList.size(); ++r) {
+    int row = static_cast<int>(r);
+    grid.SetRow(row - 1);
+    grid.SetRowCount(row + 1);
+    for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, row, AddonList[r][c]);
+  }
+  grid.SetRow(grid.RowCount() > 1 ? 1 : 0);
+}
+
+void SaveSelections(const TStringGrid& grid) {
+  try {
+    SelectionBackup.resize(static_cast<std::size_t>(std::max(0, grid.RowCount())));
+    for (int r = 0; r < grid.RowCount(); ++r) SelectionBackup[r] = grid.Cell(1, r);
+  } catch (...) {
+    ShowErrorBox("Error in Procedure SaveSelections.");
+  }
+}
+
+void RestoreSelections(TStringGrid& grid) {
+  // Repaint and empty the backup on every way out, in this order.
+  AtExit finish([&grid] {
+    grid.Repaint();
+    SelectionBackup.clear();
+  });
+  UpdateBlock block(grid);
+  for (std::size_t r = 0; r < SelectionBackup.size() && static_cast<int>(r) < grid.RowCount();
+       ++r)
+    grid.SetCell(1, static_cast<int>(r), SelectionBackup[r]);
+}
+
+void DeleteGridRow(TStringGrid& grid, int32_t row) {
+  // Only addon rows can go: the title row stays, and an index past the end must not take
+  // the last row with it.
+  if (row < 1 || row >= grid.RowCount()) return;
+  UpdateBlock block(grid);
+  int last = grid.RowCount() - 1;
+  for (int i = row; i < last; ++i)
+    for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, i, grid.Cell(c, i + 1));
+  for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, last, std::string());
+  grid.SetRowCount(last);
+}
+
+void SortAddonList(TStringGrid& grid, const std::string& key) {
+  int col;
+  if (key == "State") {
+    col = 7;
+  } else if (key == "Name") {
+    col = 3;
+  } else {
+    return;
+  }
+  // A single-row run is ending: its handler puts the current row back on SavedRow, which
+  // must still name the same addon.
+  if (!AllRowsMode) return;
+  grid.SetSortAscending(true);
+  grid.SortRows(col, 1, grid.RowCount() - 1);
+}
+
+void RenumberAddonList(TStringGrid& grid) {
+  UpdateBlock block(grid);
+  for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, std::to_string(r));
+}
+
+void SelectAllAddons(TStringGrid& grid) { SetSelectColumn(grid, "1"); }
+
+void SelectNoAddons(TStringGrid& grid) { SetSelectColumn(grid, "0"); }
+
+int32_t StringGrid1CompareCells(const TStringGrid& grid, int32_t ACol, int32_t ARow,
+                                int32_t BCol, int32_t BRow) {
+  int32_t result;
+  if (ACol == 0 || ACol == 1) {
+    // Compared, not subtracted: the difference of two 32-bit numbers can overflow.
+    int32_t a = CellNumber(grid.Cell(ACol, ARow));
+    int32_t b = CellNumber(grid.Cell(BCol, BRow));
+    result = a < b ? -1 : (a > b ? 1 : 0);
+  } else {
+    result = CompareBytes(grid.Cell(ACol, ARow), grid.Cell(BCol, BRow));
+  }
+  return grid.SortAscending() ? result : -result;
+}

@@ -13,8 +13,10 @@
 QString LangText(const char* key);
 std::string LangUtf8(const char* key);  // the same as UTF-8, for the log and the core
 
-// Switches the catalogue to lang ("en", "de"; any other code loads nothing, so every key
-// shows its built-in text) and rebuilds the composed texts. Main thread.
+// Switches the catalogue to lang ("en", "de") and rebuilds the composed texts. A code without
+// a catalogue changes no key's text (before the first catalogue every key shows its built-in
+// text; after one, its texts stay); keys that the new catalogue lacks show their built-in
+// text. Main thread.
 void SetLanguage(const QString& lang);
 
 // The composed texts, rebuilt by every SetLanguage; empty before the first.

@@ -1,0 +1,97 @@
+// Packing files into a ZIP archive, finding a free file name, and repeating a character.
+// Unpacking lives in uFileHelpers_unzip.cpp.
+#include "uFileHelpers.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "AtomicFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Any directory entry counts as taken, a dangling symbolic link included: writing there
+// would replace or follow something that is not ours.
+bool NameTaken(const std::string& name) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(name, ec));
+}
+
+// ZIP readers expect relative entry names; a leading "/" makes some tools refuse the entry
+// or write it outside the folder they unpack into. The path stays recognisable without it.
+std::string EntryName(const std::string& path) {
+  std::string::size_type start = path.find_first_not_of('/');
+  return start == std::string::npos ? std::string() : path.substr(start);
+}
+
+[[noreturn]] void ZipFail(zip_t* za, const std::string& archiveName, const std::string& what) {
+  std::string message = "Cannot write ZIP archive \"" + archiveName + "\": " + what;
+  if (za) {
+    message += ": ";
+    message += zip_strerror(za);
+    zip_discard(za);
+  }
+  throw std::runtime_error(message);
+}
+
+}  // namespace
+
+void ZipFiles(const std::string& archiveName, const std::vector<std::string>& files) {
+  if (files.empty()) {
+    // libzip writes nothing for an archive without entries; an empty archive is just the
+    // end-of-central-directory record.
+    static const char kEmptyZip[22] = {'P', 'K', 5, 6};
+    SaveFileAtomically(archiveName, std::string_view(kEmptyZip, sizeof kEmptyZip));
+    return;
+  }
+  int err = 0;
+  zip_t* za = zip_open(archiveName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!za) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, err);
+    std::string what = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    ZipFail(nullptr, archiveName, what);
+  }
+  for (const std::string& file : files) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) ZipFail(za, archiveName, "no such file " + file);
+    // Length 0: the whole file.
+    zip_source_t* src = zip_source_file(za, file.c_str(), 0, 0);
+    if (!src) ZipFail(za, archiveName, "cannot read " + file);
+    std::string name = EntryName(file);
+    if (zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(src);
+      ZipFail(za, archiveName, "cannot add " + file);
+    }
+  }
+  // The files are read here; libzip writes a temporary file and renames it into place, so a
+  // failure leaves no half-written archive behind.
+  if (zip_close(za) != 0) ZipFail(za, archiveName, "cannot finish");
+}
+
+std::string UniqueFileName(const std::string& name) {
+  if (!NameTaken(name)) return name;
+  // The extension belongs to the file's own name only: in "a.b/c" the dot is a folder's.
+  std::string::size_type slash = name.rfind('/');
+  std::string::size_type ownStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string::size_type dot = name.rfind('.');
+  std::string stem = name, extension;
+  if (dot != std::string::npos && dot >= ownStart) {
+    stem = name.substr(0, dot);
+    extension = name.substr(dot);
+  }
+  for (long long n = 1;; ++n) {
+    std::string candidate = stem + "." + std::to_string(n) + extension;
+    if (!NameTaken(candidate)) return candidate;
+  }
+}
+
+std::string RepeatChar(char ch, int32_t count) {
+  if (count <= 0) return {};
+  return std::string(static_cast<std::size_t>(count), ch);
+}

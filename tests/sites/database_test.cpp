@@ -1,0 +1,555 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "IniFile.h"
+#include "StringGrid.h"
+#include "TestFiles.h"
+#include "uAddonSites.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return ReadFile((fs::path(__FILE__).parent_path() / "fixtures" / name).string());
+}
+
+// The addon table as the program sets it up at start-up: the number column, seven column
+// definitions with the check-box column first, the title row, and the start-up switches.
+void InitTable(TStringGrid& g) {
+  g.Clear();
+  const char* titles[] = {"LangColSelect",      "LangColAddonUrl",         "LangColAddonName",
+                          "LangColAddonVersion", "LangColAddonDownloadUrl", "LangColAddonSource",
+                          "LangColAddonStatus"};
+  const int widths[] = {60, 175, 125, 75, 150, 150, 75};
+  std::vector<TGridColumn> cols;
+  for (int i = 0; i < 7; ++i) cols.push_back({titles[i], widths[i], i == 0});
+  g.SetColumns(cols);
+  g.SetRowCount(1);
+  g.SetFixedCols(1);
+  g.SetFixedRows(1);
+  for (int o = 0; o < GridOptionCount; ++o) g.SetOption(static_cast<GridOption>(o), false);
+  for (GridOption o : {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
+                       goDrawFocusSelected, goColSizing, goRowSelect, goDblClickAutoSize,
+                       goSmoothScroll})
+    g.SetOption(o, true);
+}
+
+void AddRow(TStringGrid& g, const std::vector<std::string>& fields) {
+  int r = g.RowCount();
+  g.SetRowCount(r + 1);
+  for (int c = 0; c < 8; ++c) g.SetCell(c, r, fields[c]);
+}
+
+void TwoRowTable(TStringGrid& g) {
+  InitTable(g);
+  AddRow(g, {"1", "1", "https://www.curseforge.com/wow/addons/quest-ledger", "Quest Ledger",
+             "2.4.1", "https://www.curseforge.com/wow/addons/quest-ledger/download/3301/file",
+             "Curseforge", "Ok"});
+  AddRow(g, {"2", "0", "https://www.wowinterface.com/downloads/info2210-MapPins.html",
+             "Map Pins & <Notes> \"Deluxe\" it's", "v1.0 > v0.9",
+             "https://cdn.wowinterface.com/downloads/file2210/MapPins.zip?a=1&b=2", "WoWInterface",
+             "New"});
+}
+
+struct Repaints : GridObserver {
+  int repaints = 0;
+  int changes = 0;
+  void GridRepaint() override { ++repaints; }
+  void GridChanged() override { ++changes; }
+};
+
+std::string Db(const ScopedAppFolder& app) { return app.appFolder() + "addondb.xml"; }
+
+std::string StoredCounter(const ScopedAppFolder& app) {
+  IniFile ini;
+  ini.Load(app.appFolder() + "backupcount.ini");
+  std::string v;
+  return ini.Get("BackupCounter", "CurrentBackup", v) ? v : "<none>";
+}
+
+// A minimal file of this layout with the given cells part.
+std::string SmallFile(const std::string& gridAttrs, const std::string& saveoptions,
+                      const std::string& inner) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <grid" + gridAttrs +
+         ">\n    <saveoptions" + saveoptions + "/>\n" + inner + "  </grid>\n</CONFIG>\n";
+}
+
+std::string CellsFile(int rowcount, const std::string& cells, int cellcount) {
+  return SmallFile(" version=\"3\"", " create=\"True\" position=\"False\" content=\"True\"",
+                   "    <design columncount=\"3\" rowcount=\"" + std::to_string(rowcount) +
+                       "\" fixedcols=\"1\" fixedrows=\"1\"/>\n    <content>\n      <cells "
+                       "cellcount=\"" +
+                       std::to_string(cellcount) + "\">\n" + cells + "      </cells>\n    </content>\n");
+}
+
+std::string ErrorOf(TStringGrid& g, const std::string& xml) {
+  try {
+    GridFromXml(g, xml);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- writing
+
+TEST(DatabaseWrite, TwoRowTableMatchesTheLayoutByteForByte) {
+  TStringGrid g;
+  TwoRowTable(g);
+  std::string expected = Fixture("addondb_two_rows.xml");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(GridToXml(g), expected);
+
+  ScopedAppFolder app;
+  SaveAddonDB(g);
+  EXPECT_EQ(ReadFile(Db(app)), expected);
+}
+
+TEST(DatabaseWrite, ControlCharactersAndGreaterThanGoOutRaw) {
+  TStringGrid g;
+  InitTable(g);
+  AddRow(g, {"1", "1", "a\tb", "c\nd", "e\rf", "g>h", "\x01", "'"});
+  std::string xml = GridToXml(g);
+  EXPECT_NE(xml.find("text=\"a\tb\"/>\n"), std::string::npos);
+  EXPECT_NE(xml.find("text=\"c\nd\"/>\n"), std::string::npos);
+  EXPECT_NE(xml.find("text=\"e\rf\"/>\n"), std::string::npos);
+  EXPECT_NE(xml.find("text=\"g>h\"/>\n"), std::string::npos);
+  EXPECT_NE(xml.find("text=\"\x01\"/>\n"), std::string::npos);
+  EXPECT_NE(xml.find("text=\"'\"/>\n"), std::string::npos);
+}
+
+TEST(DatabaseWrite, HiddenRowsAreListedWithTheirHeight) {
+  TStringGrid g;
+  TwoRowTable(g);
+  AddRow(g, {"3", "1", "u", "n", "v", "d", "s", "Ok"});
+  g.SetRowHeight(1, 0);
+  g.SetRowHeight(3, 0);
+  std::string xml = GridToXml(g);
+  EXPECT_NE(xml.find("      </columns>\n"
+                     "      <rows rowcount=\"2\">\n"
+                     "        <row1 index=\"1\" height=\"0\"/>\n"
+                     "        <row2 index=\"3\" height=\"0\"/>\n"
+                     "      </rows>\n"
+                     "      <options>\n"),
+            std::string::npos)
+      << xml;
+}
+
+// ---------------------------------------------------------------- reading
+
+TEST(DatabaseRead, FixtureLoadsIntoTheTable) {
+  TStringGrid g;
+  g.SetRowCount(9);
+  g.SetColCount(4);
+  g.SetCell(3, 8, "old");
+  GridFromXml(g, Fixture("addondb_two_rows.xml"));
+  EXPECT_EQ(g.RowCount(), 3);
+  EXPECT_EQ(g.ColCount(), 8);
+  EXPECT_EQ(g.FixedCols(), 1);
+  EXPECT_EQ(g.FixedRows(), 1);
+  ASSERT_EQ(g.Columns().size(), 7u);
+  EXPECT_TRUE(g.Columns()[0].CheckBox);
+  EXPECT_FALSE(g.Columns()[1].CheckBox);
+  EXPECT_EQ(g.Columns()[1].Width, 175);
+  EXPECT_EQ(g.Columns()[6].Title, "LangColAddonStatus");
+  EXPECT_EQ(g.Cell(3, 2), "Map Pins & <Notes> \"Deluxe\" it's");
+  EXPECT_EQ(g.Cell(5, 2), "https://cdn.wowinterface.com/downloads/file2210/MapPins.zip?a=1&b=2");
+  EXPECT_EQ(g.Cell(0, 0), "");
+  EXPECT_TRUE(g.Option(goRowSelect));
+  EXPECT_FALSE(g.Option(goEditing));
+  EXPECT_EQ(g.ColorName(), "clWindow");
+  // Written again, it is the same file.
+  EXPECT_EQ(GridToXml(g), Fixture("addondb_two_rows.xml"));
+}
+
+TEST(DatabaseRead, MarkupCharactersSurviveSaveAndLoad) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"a & b", "a & b"},       {"x<y", "x<y"},          {"say \"hi\"", "say \"hi\""},
+      {"&amp;", "&amp;"},       {"t\tab", "t ab"},       {"l\nf", "l f"},
+      {"c\rr", "c r"},          {"crlf\r\nend", "crlf end"}, {"\r\r\n", "  "},
+      {"bell\x07", "bell\x07"}, {"\xC3\xA4\xE2\x82\xAC", "\xC3\xA4\xE2\x82\xAC"},
+      {"a>b'c", "a>b'c"},
+  };
+  TStringGrid g;
+  InitTable(g);
+  for (const Case& tc : cases) AddRow(g, {"n", "1", tc.in, "", "", "", "", ""});
+  ScopedAppFolder app;
+  SaveAddonDB(g);
+  TStringGrid back;
+  LoadAddonDB(back);
+  ASSERT_EQ(back.RowCount(), g.RowCount());
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(back.Cell(2, static_cast<int>(i) + 1), cases[i].out) << "case " << i;
+}
+
+TEST(DatabaseRead, EarlierFilesWithRawCharactersLoad) {
+  TStringGrid g;
+  GridFromXml(g, CellsFile(2,
+                           "        <cell1 column=\"1\" row=\"1\" text=\"a<b\"/>\n"
+                           "        <cell2 column='2' row='1' text='it&apos;s \"x\" &#65;&#x42;'/>\n"
+                           "        <cell3 column=\"0\" row=\"1\" text=\"\x1F\"/>\n",
+                           3));
+  EXPECT_EQ(g.Cell(1, 1), "a<b");
+  EXPECT_EQ(g.Cell(2, 1), "it's \"x\" AB");
+  EXPECT_EQ(g.Cell(0, 1), "\x1F");
+}
+
+TEST(DatabaseRead, CommentsAndInstructionsAreSkipped) {
+  TStringGrid g;
+  std::string xml = CellsFile(2, "        <!-- a note -->\n        <cell1 column=\"1\" row=\"1\" text=\"v\"/>\n", 1);
+  xml.insert(xml.find("<CONFIG>"), "<!-- head -->\n<?pi stuff?>\n");
+  GridFromXml(g, "\xEF\xBB\xBF" + xml + "<!-- tail -->\n");
+  EXPECT_EQ(g.Cell(1, 1), "v");
+}
+
+TEST(DatabaseRead, VersionRules) {
+  struct Case {
+    const char* attrs;
+    bool valid;
+  };
+  const Case cases[] = {{"", false},         {" version=\"abc\"", false},
+                        {" version=\"-1\"", false}, {" version=\"7\"", true},
+                        {" version=\"0\"", true},   {" version=\"3\"", true}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.attrs);
+    TStringGrid g;
+    g.SetColCount(3);
+    g.SetRowCount(3);
+    std::string xml = SmallFile(tc.attrs, " create=\"True\"",
+                                "    <design columncount=\"4\" rowcount=\"2\"/>\n");
+    if (tc.valid) {
+      GridFromXml(g, xml);
+      EXPECT_EQ(g.RowCount(), 2);
+      EXPECT_EQ(g.ColCount(), 4);
+    } else {
+      EXPECT_EQ(ErrorOf(g, xml), "Not a valid grid file");
+      EXPECT_EQ(g.RowCount(), 0);  // already emptied
+      EXPECT_EQ(g.ColCount(), 0);
+    }
+  }
+}
+
+TEST(DatabaseRead, CellsOutsideTheTableAreSkipped) {
+  TStringGrid g;
+  GridFromXml(g, CellsFile(2,
+                           "        <cell1 column=\"1\" row=\"1\" text=\"in\"/>\n"
+                           "        <cell2 column=\"1\" row=\"2\" text=\"beyond rowcount\"/>\n"
+                           "        <cell3 column=\"3\" row=\"0\" text=\"beyond columns\"/>\n"
+                           "        <cell4 column=\"-1\" row=\"0\" text=\"negative\"/>\n"
+                           "        <cell5 row=\"0\" text=\"no column\"/>\n"
+                           "        <cell6 column=\"2\" row=\"0\"/>\n"
+                           "        <cell7 column=\"2\" row=\"1\" text=\"past cellcount\"/>\n",
+                           6));
+  EXPECT_EQ(g.RowCount(), 2);
+  EXPECT_EQ(g.ColCount(), 3);
+  EXPECT_EQ(g.Cell(1, 1), "in");
+  EXPECT_EQ(g.Cell(2, 0), "");
+  EXPECT_EQ(g.Cell(2, 1), "");
+}
+
+TEST(DatabaseRead, LowerNumberWinsForTheSameCell) {
+  TStringGrid g;
+  GridFromXml(g, CellsFile(2,
+                           "        <cell1 column=\"1\" row=\"1\" text=\"first\"/>\n"
+                           "        <cell2 column=\"1\" row=\"1\" text=\"second\"/>\n",
+                           2));
+  EXPECT_EQ(g.Cell(1, 1), "first");
+}
+
+TEST(DatabaseRead, WithoutCreateTheTableStaysEmpty) {
+  TStringGrid g;
+  TwoRowTable(g);
+  std::string xml = Fixture("addondb_two_rows.xml");
+  auto at = xml.find(" create=\"True\"");
+  ASSERT_NE(at, std::string::npos);
+  xml.erase(at, std::string(" create=\"True\"").size());
+  GridFromXml(g, xml);
+  EXPECT_EQ(g.RowCount(), 0);
+  EXPECT_EQ(g.ColCount(), 0);
+  EXPECT_TRUE(g.Columns().empty());
+}
+
+TEST(DatabaseRead, DesignDefaultsAndOddValues) {
+  TStringGrid g;
+  std::string xml = SmallFile(
+      " version=\"3\"", " create=\"TRUE\" content=\"true\"",
+      "    <design isdefaultrowheight=\"1\" defaultrowheight=\"30\" defaultcolwidth=\"99\" "
+      "color=\"noColour\">\n"
+      "      <columns columnsenabled=\"True\" columncount=\"3\">\n"
+      "        <column0>\n          <width value=\"wide\"/>\n          <buttonstyle value=\"4\"/>\n        </column0>\n"
+      "        <column1>\n          <width value=\"80\"/>\n"
+      "          <title>\n            <caption value=\"Second\"/>\n          </title>\n        </column1>\n"
+      "      </columns>\n"
+      "      <rows rowcount=\"2\">\n        <row1 index=\"2\" height=\"0\"/>\n"
+      "        <row2 index=\"99\" height=\"0\"/>\n        <row3 index=\"3\" height=\"0\"/>\n      </rows>\n"
+      "      <options>\n        <goEditing value=\"true\"/>\n        <goTabs value=\"yes\"/>\n      </options>\n"
+      "    </design>\n");
+  GridFromXml(g, xml);
+  EXPECT_EQ(g.RowCount(), 5);
+  EXPECT_EQ(g.FixedCols(), 1);
+  EXPECT_EQ(g.FixedRows(), 1);
+  EXPECT_EQ(g.ColCount(), 4);
+  ASSERT_EQ(g.Columns().size(), 3u);
+  EXPECT_EQ(g.Columns()[0].Width, 64);
+  EXPECT_TRUE(g.Columns()[0].CheckBox);
+  EXPECT_EQ(g.Columns()[0].Title, "title 0");
+  EXPECT_EQ(g.Columns()[1].Title, "Second");
+  EXPECT_EQ(g.Columns()[1].Width, 80);
+  EXPECT_EQ(g.Columns()[2].Title, "title 2");
+  EXPECT_EQ(g.DefaultRowHeight(), 30);
+  EXPECT_EQ(g.DefaultColWidth(), 99);  // isdefaultcolwidth missing: the stored width counts
+  EXPECT_EQ(g.ColorName(), "clWindow");
+  EXPECT_EQ(g.RowHeight(2), 0);
+  EXPECT_FALSE(g.HasOwnRowHeight(3));  // row3 lies past the rows' count
+  EXPECT_TRUE(g.Option(goEditing));
+  EXPECT_FALSE(g.Option(goTabs));
+  EXPECT_FALSE(g.Option(goRowSelect));
+}
+
+TEST(DatabaseRead, BadButtonStyleIsAnError) {
+  TStringGrid g;
+  std::string xml = SmallFile(
+      " version=\"3\"", " create=\"True\"",
+      "    <design>\n      <columns columnsenabled=\"True\" columncount=\"1\">\n"
+      "        <column0>\n          <buttonstyle value=\"box\"/>\n        </column0>\n"
+      "      </columns>\n    </design>\n");
+  EXPECT_NE(ErrorOf(g, xml).find("box"), std::string::npos);
+}
+
+TEST(DatabaseRead, NotWellFormedFilesThrow) {
+  const char* bad[] = {
+      "",
+      "just text",
+      "<CONFIG><grid version=\"3\"></CONFIG>",
+      "<CONFIG><grid version=\"3\"/>",
+      "<CONFIG><grid version=\"3\"/></CONFIG><second/>",
+      "<CONFIG><grid version=3/></CONFIG>",
+      "<CONFIG><grid version=\"3/></CONFIG>",
+      "<CONFIG><grid version=\"3\" version=\"4\"/></CONFIG>",
+      "<CONFIG><grid version=\"a &bogus; b\"/></CONFIG>",
+      "<CONFIG><grid version=\"a & b\"/></CONFIG>",
+      "<CONFIG><grid version=\"3\"x=\"1\"/></CONFIG>",
+      "<CONFIG><!-- open </CONFIG>",
+  };
+  std::string deep = "<CONFIG>";
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  std::vector<std::string> all(std::begin(bad), std::end(bad));
+  all.push_back(deep);
+  for (const std::string& xml : all) {
+    SCOPED_TRACE(xml.substr(0, 80));
+    TStringGrid g;
+    std::string err = ErrorOf(g, xml);
+    EXPECT_NE(err.find("XML error"), std::string::npos) << err;
+  }
+}
+
+// ---------------------------------------------------------------- files
+
+TEST(DatabaseFile, MissingFileIsCreatedFromTheUnchangedTable) {
+  ScopedAppFolder app;
+  TStringGrid g;
+  InitTable(g);
+  Repaints obs;
+  g.SetObserver(&obs);
+  LoadAddonDB(g);
+  EXPECT_EQ(ReadFile(Db(app)), Fixture("addondb_first_start.xml"));
+  EXPECT_EQ(g.RowCount(), 1);
+  EXPECT_EQ(obs.repaints, 1);
+  EXPECT_FALSE(FileExists(app.appFolder() + "backupcount.ini"));
+  EXPECT_FALSE(FileExists(Db(app) + ".1"));
+}
+
+TEST(DatabaseFile, FirstSaveOverExistingFileMakesBackupOne) {
+  ScopedAppFolder app;
+  TStringGrid g;
+  InitTable(g);
+  SaveAddonDB(g);  // no file yet: no backup
+  EXPECT_FALSE(FileExists(Db(app) + ".1"));
+  EXPECT_FALSE(FileExists(app.appFolder() + "backupcount.ini"));
+  std::string before = ReadFile(Db(app));
+  TwoRowTable(g);
+  SaveAddonDB(g);
+  EXPECT_EQ(ReadFile(Db(app) + ".1"), before);
+  EXPECT_EQ(StoredCounter(app), "1");
+  EXPECT_EQ(ReadFile(Db(app)), Fixture("addondb_two_rows.xml"));
+}
+
+TEST(DatabaseFile, BackupsRotateThroughTwentyFour) {
+  ScopedAppFolder app;
+  TStringGrid g;
+  InitTable(g);
+  SaveAddonDB(g);
+  for (int save = 1; save <= 26; ++save) {
+    AddRow(g, {std::to_string(save), "1", "", "", "", "", "", ""});
+    std::string before = ReadFile(Db(app));
+    SaveAddonDB(g);
+    int expected = (save - 1) % 24 + 1;
+    ASSERT_EQ(StoredCounter(app), std::to_string(expected)) << "save " << save;
+    ASSERT_EQ(ReadFile(Db(app) + "." + std::to_string(expected)), before) << "save " << save;
+  }
+  EXPECT_FALSE(FileExists(Db(app) + ".25"));
+  EXPECT_FALSE(FileExists(Db(app) + ".0"));
+}
+
+TEST(DatabaseFile, StoredCounterValues) {
+  struct Case {
+    const char* counterFile;  // nullptr: no backupcount.ini
+    const char* next;
+  };
+  const Case cases[] = {
+      {nullptr, "1"},
+      {"[BackupCounter]\nCurrentBackup=24\n", "1"},
+      {"[BackupCounter]\nCurrentBackup=23\n", "24"},
+      {"[BackupCounter]\nCurrentBackup=25\n", "26"},
+      {"[BackupCounter]\nCurrentBackup=254\n", "255"},
+      {"[BackupCounter]\nCurrentBackup=255\n", "0"},
+      {"[BackupCounter]\nCurrentBackup=256\n", "1"},   // lowest byte 0
+      {"[BackupCounter]\nCurrentBackup=280\n", "1"},   // lowest byte 24
+      {"[BackupCounter]\nCurrentBackup=-1\n", "0"},    // lowest byte 255
+      {"[BackupCounter]\nCurrentBackup=x\n", "1"},
+      {"[Other]\nCurrentBackup=7\n", "1"},
+      {"[backupcounter]\ncurrentbackup=7\n", "8"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.counterFile ? tc.counterFile : "none");
+    ScopedAppFolder app;
+    WriteFile(Db(app), "old db");
+    if (tc.counterFile) WriteFile(app.appFolder() + "backupcount.ini", tc.counterFile);
+    TStringGrid g;
+    InitTable(g);
+    SaveAddonDB(g);
+    EXPECT_EQ(StoredCounter(app), tc.next);
+    EXPECT_EQ(ReadFile(Db(app) + "." + tc.next), "old db");
+  }
+  // From 255 the count goes on with 0, then 1.
+  ScopedAppFolder app;
+  WriteFile(app.appFolder() + "backupcount.ini", "[BackupCounter]\nCurrentBackup=255\n");
+  TStringGrid g;
+  InitTable(g);
+  WriteFile(Db(app), "db");
+  SaveAddonDB(g);
+  SaveAddonDB(g);
+  EXPECT_EQ(StoredCounter(app), "1");
+  EXPECT_EQ(ReadFile(Db(app) + ".0"), "db");
+}
+
+TEST(DatabaseFile, FailedBackupCopyDoesNotStopTheSave) {
+  ScopedAppFolder app;
+  WriteFile(Db(app), "old");
+  WriteFile(Db(app) + ".1/blocker", "");  // the backup name is taken by a folder
+  TStringGrid g;
+  TwoRowTable(g);
+  SaveAddonDB(g);
+  EXPECT_EQ(StoredCounter(app), "1");
+  EXPECT_EQ(ReadFile(Db(app)), Fixture("addondb_two_rows.xml"));
+}
+
+TEST(DatabaseFile, FailedWriteKeepsThePreviousFile) {
+  ScopedAppFolder app;
+  TStringGrid g;
+  InitTable(g);
+  SaveAddonDB(g);
+  const std::string before = ReadFile(Db(app));
+  for (int i = 1; i <= 200; ++i) AddRow(g, {std::to_string(i), "1", "x", "y", "z", "w", "v", "New"});
+  Repaints obs;
+  g.SetObserver(&obs);
+
+  // Even root cannot write past the file size limit: the new file stops short of its end.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 8192;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  try {
+    SaveAddonDB(g);
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_NE(error.find("addondb.xml"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(Db(app)), before);
+  EXPECT_EQ(ReadFile(Db(app) + ".1"), before);
+  EXPECT_EQ(obs.repaints, 1);
+  for (const auto& e : fs::directory_iterator(app.appFolder()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST(DatabaseFile, FailedLoadStillRepaintsAndNamesTheFile) {
+  ScopedAppFolder app;
+  WriteFile(Db(app), "<CONFIG><grid version=\"3\">");
+  TStringGrid g;
+  TwoRowTable(g);
+  Repaints obs;
+  g.SetObserver(&obs);
+  try {
+    LoadAddonDB(g);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("addondb.xml"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("XML error"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(obs.repaints, 1);
+  EXPECT_EQ(g.RowCount(), 0);  // emptied before reading
+
+  WriteFile(Db(app), "<CONFIG><grid/></CONFIG>");
+  try {
+    LoadAddonDB(g);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Not a valid grid file");
+  }
+  EXPECT_EQ(obs.repaints, 2);
+}
+
+TEST(DatabaseFile, HiddenRowsComeBackHidden) {
+  ScopedAppFolder app;
+  TStringGrid g;
+  TwoRowTable(g);
+  AddRow(g, {"3", "0", "u", "n", "v", "d", "s", "Error"});
+  g.SetRowHeight(2, 0);
+  SaveAddonDB(g);
+  TStringGrid back;
+  Repaints obs;
+  back.SetObserver(&obs);
+  LoadAddonDB(back);
+  EXPECT_EQ(obs.repaints, 1);
+  EXPECT_EQ(obs.changes, 1);  // one notice for the whole load
+  EXPECT_EQ(back.RowCount(), 4);
+  EXPECT_EQ(back.RowHeight(2), 0);
+  EXPECT_FALSE(back.HasOwnRowHeight(1));
+  EXPECT_FALSE(back.HasOwnRowHeight(3));
+  for (int c = 0; c < 8; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(back.Cell(c, r), g.Cell(c, r)) << c << "," << r;
+  EXPECT_EQ(GridToXml(back), GridToXml(g));
+}
+
+TEST(DatabaseRead, DefaultSizesMarkedNotSetAreAutomatic) {
+  TStringGrid g;
+  g.SetDefaultRowHeight(40);
+  g.SetDefaultColWidth(90);
+  GridFromXml(g, SmallFile(" version=\"3\"", " create=\"True\"",
+                           "    <design defaultcolwidth=\"99\" isdefaultcolwidth=\"0\" "
+                           "defaultrowheight=\"30\" isdefaultrowheight=\"0\" color=\"clBtnFace\"/>\n"));
+  EXPECT_EQ(g.DefaultRowHeight(), TStringGrid::kAutoDefaultRowHeight);
+  EXPECT_EQ(g.DefaultColWidth(), TStringGrid::kAutoDefaultColWidth);
+  EXPECT_EQ(g.ColorName(), "clBtnFace");
+  EXPECT_EQ(g.ColCount(), 5);  // no column definitions: the plain defaults
+  EXPECT_EQ(g.RowCount(), 5);
+}

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <atomic>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "TestFiles.h"
+#include "uAddonSites.h"
+
+namespace {
+
+const std::string kStartLine(60, '=');
+const std::string kBlockEnd(60, '-');
+
+// Every test gets its own per-user folder, a fixed clock and a box handler that records the
+// texts. The log is global state: each test opens and closes it itself.
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLogClock([] { return LogClockTime{2019, 3, 5, 8, 4, 9}; });
+    SetErrorBoxHandler([this](const std::string& text) {
+      std::lock_guard<std::mutex> lock(boxMutex_);
+      boxes_.push_back(text);
+    });
+  }
+  void TearDown() override {
+    CloseLog();
+    SetLogClock(nullptr);
+    SetErrorBoxHandler(nullptr);
+  }
+  std::vector<std::string> Boxes() {
+    std::lock_guard<std::mutex> lock(boxMutex_);
+    return boxes_;
+  }
+  std::string LogPath() const { return app_.appFolder() + "logfiles/pmr.log"; }
+  std::string ArchiveFolder() const { return app_.appFolder() + "logfiles/archive/"; }
+  std::string SavingBox() const {
+    return "Saving of Logfile " + LogPath() +
+           " failed! Please check the File/Filesystem for errors.";
+  }
+  std::string LoadingBox() const {
+    return "Loading of Logfile " + LogPath() + " failed! Please check the File for errors.";
+  }
+
+  ScopedAppFolder app_;
+  std::mutex boxMutex_;
+  std::vector<std::string> boxes_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// A log file of exactly size bytes made of whole lines (the last one may be shorter).
+std::string OldLog(std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) text += "[1-1-19 10:00:00] old line " + std::to_string(i) + "\n";
+  text.resize(size);
+  return text;
+}
+
+std::map<std::string, std::string> ReadZip(const std::string& path) {
+  std::map<std::string, std::string> entries;
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (!za) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string data(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    entries[st.name] = data;
+  }
+  zip_close(za);
+  return entries;
+}
+
+}  // namespace
+
+TEST(LogDateTimeText, ShortDateAndLongTimeWithDateAloneAtMidnight) {
+  struct Case {
+    int y, mo, d, h, mi, s;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {2019, 3, 5, 8, 4, 9, "5-3-19 08:04:09"},
+      {2000, 12, 31, 23, 59, 59, "31-12-00 23:59:59"},
+      {2105, 10, 15, 0, 1, 0, "15-10-05 00:01:00"},
+      {2021, 1, 1, 0, 0, 1, "1-1-21 00:00:01"},
+      {2021, 1, 1, 12, 0, 0, "1-1-21 12:00:00"},
+      {2021, 1, 1, 0, 0, 0, "1-1-21"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LogDateTimeText(c.y, c.mo, c.d, c.h, c.mi, c.s), c.expected) << c.expected;
+}
+
+TEST_F(LogTest, FirstStartCreatesFoldersAndEmptyLogThenStartLineReachesFileWithFirstEntry) {
+  ASSERT_FALSE(DirExists(app_.appFolder()));
+  OpenLog();
+  EXPECT_TRUE(DirExists(ArchiveFolder()));
+  ASSERT_TRUE(FileExists(LogPath()));
+  EXPECT_EQ(ReadFile(LogPath()), "");
+  EXPECT_EQ(CopyLogLines(), std::vector<std::string>{kStartLine});
+
+  WriteLog("[Start]", "Pellmarch 3.1.0");
+  const std::string entry = "[5-3-19 08:04:09] [Start] Pellmarch 3.1.0";
+  EXPECT_EQ(ReadFile(LogPath()), kStartLine + "\n" + entry + "\n");
+  EndLogBlock();
+  EXPECT_EQ(ReadFile(LogPath()), kStartLine + "\n" + entry + "\n" + kBlockEnd + "\n");
+  EXPECT_EQ(CopyLogLines(), (std::vector<std::string>{kStartLine, entry, kBlockEnd}));
+  EXPECT_TRUE(Boxes().empty());
+
+  CloseLog();
+  EXPECT_TRUE(CopyLogLines().empty());
+  EXPECT_EQ(ReadFile(LogPath()), kStartLine + "\n" + entry + "\n" + kBlockEnd + "\n");
+  WriteLog("after", "close");  // no list any more: nothing happens
+  EXPECT_EQ(ReadFile(LogPath()), kStartLine + "\n" + entry + "\n" + kBlockEnd + "\n");
+}
+
+TEST_F(LogTest, EmptyTextsGiveTwoBlanksAndMidnightGivesDateAlone) {
+  OpenLog();
+  WriteLog("", "second");
+  WriteLog("", "");
+  SetLogClock([] { return LogClockTime{2020, 11, 22, 0, 0, 0}; });
+  WriteLog("[Check]", "begin");
+  SetLogClock([] { return LogClockTime{2020, 11, 22, 0, 0, 1}; });
+  WriteLog("  inner", "x");
+  const std::vector<std::string> expected{kStartLine,
+                                          "[5-3-19 08:04:09]  second",
+                                          "[5-3-19 08:04:09]  ",
+                                          "[22-11-20] [Check] begin",
+                                          "[22-11-20 00:00:01]   inner x"};
+  EXPECT_EQ(CopyLogLines(), expected);
+  EXPECT_EQ(ReadFile(LogPath()), Joined(expected));
+}
+
+TEST_F(LogTest, RealClockGivesTheDateTimeForm) {
+  SetLogClock(nullptr);
+  OpenLog();
+  WriteLog("a", "b");
+  std::vector<std::string> lines = CopyLogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(std::regex_match(
+      lines[1], std::regex(R"(\[[1-9]\d?-[1-9]\d?-\d\d( \d\d:\d\d:\d\d)?\] a b)")))
+      << lines[1];
+}
+
+TEST_F(LogTest, ExistingLogIsReadBackWithEveryLineEnding) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},  // last line without ending counts
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"\r\r", {"", ""}},
+      {"\n\r", {"", ""}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(LogPath(), c.file);
+    OpenLog();
+    std::vector<std::string> expected = c.lines;
+    expected.push_back(kStartLine);
+    EXPECT_EQ(CopyLogLines(), expected) << testing::PrintToString(c.file);
+    EXPECT_EQ(ReadFile(LogPath()), c.file) << "the start line is not written at once";
+    CloseLog();
+    EXPECT_EQ(ReadFile(LogPath()), Joined(expected));
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LogTest, LogOfExactlyTheLimitIsKept) {
+  const std::string old = OldLog(2097152);
+  WriteFile(LogPath(), old);
+  OpenLog();
+  EXPECT_FALSE(FileExists(ArchiveFolder() + "pmr.log.zip"));
+  std::vector<std::string> lines = CopyLogLines();
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), "[1-1-19 10:00:00] old line 0");
+  EXPECT_EQ(lines.back(), kStartLine);
+  EXPECT_EQ(ReadFile(LogPath()), old);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LogTest, LogOverTheLimitIsArchivedAndStartsAgain) {
+  const std::string old = OldLog(2097153);
+  WriteFile(LogPath(), old);
+  OpenLog();
+
+  const std::string archive = ArchiveFolder() + "pmr.log.zip";
+  // The entry is named by the log's full path, kept without the leading "/".
+  EXPECT_EQ(ReadZip(archive), (std::map<std::string, std::string>{{LogPath().substr(1), old}}));
+  const std::string archived =
+      "[5-3-19 08:04:09] Archived 2097153 Bytes in " + archive;
+  EXPECT_EQ(ReadFile(LogPath()), archived + "\n");
+  EXPECT_EQ(CopyLogLines(), (std::vector<std::string>{archived, kStartLine}));
+
+  WriteLog("[Start]", "x");
+  EXPECT_EQ(ReadFile(LogPath()),
+            archived + "\n" + kStartLine + "\n[5-3-19 08:04:09] [Start] x\n");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LogTest, ArchiveTakesTheFirstFreeName) {
+  struct Case {
+    std::vector<std::string> present;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, "pmr.log.zip"},
+      {{"pmr.log.zip"}, "pmr.log.1.zip"},
+      {{"pmr.log.zip", "pmr.log.1.zip"}, "pmr.log.2.zip"},
+      {{"pmr.log.zip", "pmr.log.2.zip"}, "pmr.log.1.zip"},
+  };
+  const std::string old = OldLog(2097153);
+  for (const Case& c : cases) {
+    ScopedAppFolder app;  // a fresh folder per case
+    const std::string archiveFolder = app.appFolder() + "logfiles/archive/";
+    for (const std::string& p : c.present) WriteFile(archiveFolder + p, "earlier archive");
+    WriteFile(app.appFolder() + "logfiles/pmr.log", old);
+    OpenLog();
+    std::vector<std::string> lines = CopyLogLines();
+    CloseLog();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[5-3-19 08:04:09] Archived 2097153 Bytes in " + archiveFolder +
+                            c.expected);
+    EXPECT_EQ(ReadZip(archiveFolder + c.expected).size(), 1u) << c.expected;
+    for (const std::string& p : c.present)
+      EXPECT_EQ(ReadFile(archiveFolder + p), "earlier archive") << p;
+  }
+}
+
+TEST_F(LogTest, ArchiveFailureShowsLoadingBoxAndKeepsTheOldLog) {
+  const std::string old = OldLog(2097153);
+  WriteFile(LogPath(), old);
+  // A regular file where the archive folder must be: the archive cannot be written.
+  WriteFile(app_.appFolder() + "logfiles/archive", "in the way");
+  OpenLog();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{LoadingBox()});
+  EXPECT_EQ(CopyLogLines(), std::vector<std::string>{kStartLine});
+  // The old log is set aside, not overwritten by the next save.
+  EXPECT_EQ(ReadFile(app_.appFolder() + "logfiles/pmr.log.unreadable"), old);
+  WriteLog("[Start]", "x");
+  EXPECT_EQ(ReadFile(LogPath()), kStartLine + "\n[5-3-19 08:04:09] [Start] x\n");
+  EXPECT_EQ(ReadFile(app_.appFolder() + "logfiles/pmr.log.unreadable"), old);
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(LogTest, UnreadableLogShowsLoadingBoxAndIsSetAside) {
+  // pmr.log is a folder: its size cannot be taken and it cannot be read.
+  WriteFile(LogPath() + "/inside", "kept");
+  WriteFile(app_.appFolder() + "logfiles/pmr.log.unreadable", "from before");
+  OpenLog();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{LoadingBox()});
+  EXPECT_EQ(CopyLogLines(), std::vector<std::string>{kStartLine});
+  EXPECT_EQ(ReadFile(app_.appFolder() + "logfiles/pmr.log.unreadable"), "from before");
+  EXPECT_EQ(ReadFile(app_.appFolder() + "logfiles/pmr.log.1.unreadable/inside"), "kept");
+  WriteLog("[Start]", "x");
+  EXPECT_EQ(ReadFile(LogPath()), kStartLine + "\n[5-3-19 08:04:09] [Start] x\n");
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(LogTest, UnwritableLogFolderShowsSavingBoxAfterTheLockIsReleased) {
+  // A regular file where the logfiles folder must be.
+  WriteFile(app_.appFolder() + "logfiles", "in the way");
+  // The handler reads the log itself: shown under the lock, this would hang. It also sees
+  // that the line was already added.
+  std::vector<std::size_t> sizesSeen;
+  SetErrorBoxHandler([&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(boxMutex_);
+    boxes_.push_back(text);
+    sizesSeen.push_back(CopyLogLines().size());
+  });
+
+  OpenLog();  // the empty log cannot be created
+  EXPECT_EQ(Boxes(), std::vector<std::string>{SavingBox()});
+  WriteLog("[Start]", "x");
+  EndLogBlock();
+  WriteLog("[End]", "y");
+  EXPECT_EQ(Boxes(), std::vector<std::string>(4, SavingBox()));
+  EXPECT_EQ(sizesSeen, (std::vector<std::size_t>{1, 2, 3, 4}));
+  // The lines stay in the list for the about window.
+  EXPECT_EQ(CopyLogLines(),
+            (std::vector<std::string>{kStartLine, "[5-3-19 08:04:09] [Start] x", kBlockEnd,
+                                      "[5-3-19 08:04:09] [End] y"}));
+  CloseLog();
+  EXPECT_EQ(Boxes(), std::vector<std::string>(5, SavingBox()));
+  EXPECT_EQ(ReadFile(app_.appFolder() + "logfiles"), "in the way");
+}
+
+TEST_F(LogTest, LinesOfTwoThreadsStandWholeInFileAndList) {
+  OpenLog();
+  constexpr int kLines = 300;
+  const std::string payload(40, 'p');
+  std::atomic<bool> stop{false};
+  std::atomic<int> badCopies{0};
+  // The about window copies the list while the writers run.
+  std::thread reader([&] {
+    while (!stop) {
+      for (const std::string& l : CopyLogLines())
+        if (l != kStartLine && l != kBlockEnd && l.find(payload + "|end") == std::string::npos)
+          ++badCopies;
+    }
+  });
+  auto writer = [&](const std::string& who) {
+    for (int i = 0; i < kLines; ++i) {
+      WriteLog("  " + who, std::to_string(i) + " " + payload + "|end");
+      if (i % 50 == 49) EndLogBlock();
+    }
+  };
+  std::thread worker(writer, "worker");
+  writer("main");
+  worker.join();
+  stop = true;
+  reader.join();
+
+  std::vector<std::string> lines = CopyLogLines();
+  EXPECT_EQ(ReadFile(LogPath()), Joined(lines));
+  EXPECT_EQ(badCopies.load(), 0);
+  ASSERT_EQ(lines.size(), 1u + 2 * kLines + 2 * (kLines / 50));
+  EXPECT_EQ(lines[0], kStartLine);
+  std::map<std::string, int> next{{"main", 0}, {"worker", 0}};
+  const std::regex entry(R"(\[5-3-19 08:04:09\]   (main|worker) (\d+) p{40}\|end)");
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i] == kBlockEnd) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, entry)) << lines[i];
+    // Each writer's lines appear once each, in the order it wrote them.
+    EXPECT_EQ(std::stoi(m[2]), next[m[1]]++) << lines[i];
+  }
+  EXPECT_EQ(next["main"], kLines);
+  EXPECT_EQ(next["worker"], kLines);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST(ErrorBox, DefaultWritesTextToStderrAndHandlerReplacesIt) {
+  std::vector<std::string> seen;
+  SetErrorBoxHandler([&](const std::string& t) { seen.push_back(t); });
+  ShowErrorBox("to the handler");
+  SetErrorBoxHandler(nullptr);
+  testing::internal::CaptureStderr();
+  ShowErrorBox("to stderr");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+  EXPECT_EQ(seen, std::vector<std::string>{"to the handler"});
+}

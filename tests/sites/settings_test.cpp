@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "IniFile.h"
+#include "TestFiles.h"
+#include "uAddonSites.h"
+
+namespace {
+
+struct Config {
+  std::array<int32_t, 13> ints{};
+  std::string language, folder;
+};
+
+Config Read() {
+  Config c;
+  // Junk in the outputs: ReadConfig must set every one of them.
+  c.ints.fill(-777);
+  c.language = c.folder = "junk";
+  auto& i = c.ints;
+  ReadConfig(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11], i[12],
+             c.language, c.folder);
+  return c;
+}
+
+void Write(const std::array<int32_t, 13>& i, const std::string& lang, const std::string& dir) {
+  WriteConfig(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], i[8], i[9], i[10], i[11], i[12],
+              lang, dir);
+}
+
+const std::array<int32_t, 13> kDefaults = {20, 20, 600, 800, 60, 175, 125, 75, 150, 150, 75, 1, 1};
+
+}  // namespace
+
+TEST(Settings, MissingFileGivesTheDefaults) {
+  ScopedAppFolder app;
+  Config c = Read();
+  EXPECT_EQ(c.ints, kDefaults);
+  EXPECT_EQ(c.language, "en");
+  EXPECT_EQ(c.folder, "not defined");
+  EXPECT_FALSE(FileExists(app.appFolder() + "config.ini"));  // reading creates nothing
+}
+
+TEST(Settings, FreshFileHasSectionsAndKeysInOrder) {
+  ScopedAppFolder app;  // the application folder does not exist yet
+  Write({-5, 7, 610, 820, 61, 176, 126, 76, 151, 152, 77, 0, 1}, "de", "/games/wow/AddOns");
+  EXPECT_EQ(ReadFile(app.appFolder() + "config.ini"),
+            "[Window]\nWindowPosLeft=-5\nWindowPosTop=7\nWindowHeight=610\nWindowWidth=820\n"
+            "\n[Table]\nColumn1=61\nColumn2=176\nColumn3=126\nColumn4=76\nColumn5=151\n"
+            "Column6=152\nColumn7=77\n"
+            "\n[Options]\nGnomeAnimations=0\nDirectInstall=1\n"
+            "\n[Localization]\nLanguage=de\n"
+            "\n[Path]\nAppDataPath=/games/wow/AddOns\n");
+  Config c = Read();
+  EXPECT_EQ(c.ints, (std::array<int32_t, 13>{-5, 7, 610, 820, 61, 176, 126, 76, 151, 152, 77, 0, 1}));
+  EXPECT_EQ(c.language, "de");
+  EXPECT_EQ(c.folder, "/games/wow/AddOns");
+}
+
+TEST(Settings, ReadingRules) {
+  struct Case {
+    const char* name;
+    const char* file;
+    int index;               // which integer to check, -1 for none
+    int32_t expected;
+    const char* language;    // expected language
+    const char* folder;      // expected AddOns folder
+  };
+  const Case cases[] = {
+      {"not a number", "[Window]\nWindowHeight=abc\nWindowWidth=1024\n", 2, 600, "en",
+       "not defined"},
+      {"number after non-number", "[Window]\nWindowHeight=abc\nWindowWidth=1024\n", 3, 1024,
+       "en", "not defined"},
+      {"empty folder is empty", "[Path]\nAppDataPath=\n", -1, 0, "en", ""},
+      {"empty language is empty", "[Localization]\nLanguage=\n", -1, 0, "", "not defined"},
+      {"double quotes", "[Path]\nAppDataPath=\"/a b/AddOns\"\n", -1, 0, "en", "/a b/AddOns"},
+      {"single quotes", "[Localization]\nLanguage='de'\n", -1, 0, "de", "not defined"},
+      {"mismatched quotes stay", "[Path]\nAppDataPath=\"/x'\n", -1, 0, "en", "\"/x'"},
+      {"lone quote stays", "[Path]\nAppDataPath=\"\n", -1, 0, "en", "\""},
+      {"quoted integer", "[Table]\nColumn3=\"140\"\n", 6, 140, "en", "not defined"},
+      {"names ignore case", "[WINDOW]\nwindowposleft=33\n[path]\nAPPDATAPATH=/d\n", 0, 33, "en",
+       "/d"},
+      {"CR LF lines", "[Window]\r\nWindowPosTop=44\r\n[Localization]\r\nLanguage=de\r\n", 1, 44,
+       "de", "not defined"},
+      {"blanks around", "[Options]\nGnomeAnimations = 0 \n", 11, 0, "en", "not defined"},
+      {"key in another section", "[Table]\nWindowHeight=900\n", 2, 600, "en", "not defined"},
+      {"out of 32-bit range", "[Window]\nWindowWidth=99999999999\n", 3, 800, "en",
+       "not defined"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ScopedAppFolder app;
+    WriteFile(app.appFolder() + "config.ini", tc.file);
+    Config c = Read();
+    if (tc.index >= 0) {
+      EXPECT_EQ(c.ints[tc.index], tc.expected);
+    }
+    EXPECT_EQ(c.language, tc.language);
+    EXPECT_EQ(c.folder, tc.folder);
+  }
+}
+
+TEST(Settings, RewriteKeepsForeignLinesAndUpdatesInPlace) {
+  ScopedAppFolder app;
+  WriteFile(app.appFolder() + "config.ini",
+            "; my notes\r\n"
+            "[window]\r\n"
+            "windowposleft=1\r\n"
+            "Extra=keep me\r\n"
+            "\r\n"
+            "[Mine]\r\n"
+            "Colour=blue\r\n"
+            "\r\n"
+            "[Options]\r\n"
+            "GnomeAnimations=1\r\n"
+            "# trailing comment\r\n");
+  Write(kDefaults, "en", "/w");
+  EXPECT_EQ(ReadFile(app.appFolder() + "config.ini"),
+            "; my notes\n"
+            "[window]\n"
+            "windowposleft=20\n"
+            "Extra=keep me\n"
+            "WindowPosTop=20\n"
+            "WindowHeight=600\n"
+            "WindowWidth=800\n"
+            "\n"
+            "[Mine]\n"
+            "Colour=blue\n"
+            "\n"
+            "[Options]\n"
+            "GnomeAnimations=1\n"
+            "DirectInstall=1\n"
+            "# trailing comment\n"
+            "\n[Table]\nColumn1=60\nColumn2=175\nColumn3=125\nColumn4=75\nColumn5=150\n"
+            "Column6=150\nColumn7=75\n"
+            "\n[Localization]\nLanguage=en\n"
+            "\n[Path]\nAppDataPath=/w\n");
+  // Written once more, nothing moves.
+  std::string first = ReadFile(app.appFolder() + "config.ini");
+  Write(kDefaults, "en", "/w");
+  EXPECT_EQ(ReadFile(app.appFolder() + "config.ini"), first);
+}
+
+TEST(Settings, AnimationsOffIsWrittenAsZero) {
+  ScopedAppFolder app;
+  auto v = kDefaults;
+  v[11] = 0;
+  Write(v, "en", "not defined");
+  EXPECT_NE(ReadFile(app.appFolder() + "config.ini").find("\nGnomeAnimations=0\n"),
+            std::string::npos);
+  EXPECT_EQ(Read().ints[11], 0);
+}
+
+TEST(Settings, FailuresNameTheFile) {
+  {
+    // The application folder is a plain file, so nothing can be written below it.
+    ScopedAppFolder app;
+    WriteFile(app.base() / "Pellmarch", "not a folder");
+    try {
+      Write(kDefaults, "en", "x");
+      FAIL() << "WriteConfig did not fail";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("config.ini"), std::string::npos) << e.what();
+    }
+  }
+  {
+    ScopedAppFolder app;
+    WriteFile(app.appFolder() + "config.ini/inner", "");  // config.ini is a folder
+    try {
+      Read();
+      FAIL() << "ReadConfig did not fail";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("config.ini"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(IniFileDoc, SetAppendsAfterLastKeyAndGetIsRaw) {
+  IniFile ini;
+  ini.Parse("[A]\nk=1\n;c\n\n[B]\nx = \"q\" \n");
+  std::string v;
+  ASSERT_TRUE(ini.Get("b", "X", v));
+  EXPECT_EQ(v, "\"q\"");
+  EXPECT_FALSE(ini.Get("A", "x", v));
+  EXPECT_FALSE(ini.Get("C", "k", v));
+  ini.Set("a", "n", "2");
+  ini.Set("A", "K", "3");
+  ini.Set("C", "z", "");
+  EXPECT_EQ(ini.Text(), "[A]\nk=3\nn=2\n;c\n\n[B]\nx = \"q\" \n\n[C]\nz=\n");
+  ASSERT_TRUE(ini.Get("C", "z", v));
+  EXPECT_EQ(v, "");
+}
