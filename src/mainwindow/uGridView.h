@@ -47,7 +47,11 @@ class TAddonGridModel : public QAbstractTableModel, public GridObserver {
   QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
   bool filterActive() const { return filterActive_; }
-  void setFilterActive(bool on);
+  void setFilterActive(bool on);  // repaints the titles
+
+  // While set, GridChanged() is ignored: the view sets it around a change it makes itself
+  // (a column width dragged by the user) so that the grid's notice does not reset the model.
+  void setIgnoreGridChanged(bool on) { ignoreGridChanged_ = on; }
 
   // GridObserver
   void GridChanged() override;
@@ -64,6 +68,7 @@ class TAddonGridModel : public QAbstractTableModel, public GridObserver {
  private:
   TStringGrid& grid_;
   bool filterActive_ = false;
+  bool ignoreGridChanged_ = false;
   int rows_ = 0;
   int cols_ = 0;
 };
@@ -74,6 +79,10 @@ class TAddonGridView : public QTableView {
   explicit TAddonGridView(TStringGrid& grid, QWidget* parent = nullptr);
   TAddonGridModel* gridModel() const { return model_; }
   TStringGrid& grid() { return model_->grid(); }
+  const TStringGrid& grid() const { return model_->grid(); }
+
+  // Shorthand for gridModel()->setFilterActive(on): the titles turn blue and bold.
+  void setFilterActive(bool on) { model_->setFilterActive(on); }
 
   // Grid cell under a point of the viewport; (-1, -1) when on no cell.
   void cellAt(const QPoint& viewportPos, int& aCol, int& aRow) const;
@@ -84,8 +93,15 @@ class TAddonGridView : public QTableView {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   void syncFromGrid();  // row heights, column widths, current row
+  void syncRow(int gridRow);  // hidden state and height of one row
+  void selectCurrentFromGrid();  // the grid's current row changed
+  void applyCurrentFromGrid();   // current index and selection := the grid's current row
+  void currentChangedByView(const QModelIndex& current);
   TAddonGridModel* model_;
+  bool syncing_ = false;  // the view is being set from the grid: no write-back
 };

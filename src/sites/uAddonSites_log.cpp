@@ -146,6 +146,8 @@ void OpenLog() {
           ZipFiles(archiveFile, fileList);
           lines.push_back("[" + NowText() + "] Archived " + std::to_string(size) +
                           " Bytes in " + archiveFile);
+          // Written once as the new line and once more as the archiving's own write of the
+          // fresh log; each failed write shows its box.
           if (!SaveLocked(lines)) boxes.push_back(SavingBoxText());
           if (!SaveLocked(lines)) boxes.push_back(SavingBoxText());
         } catch (...) {

@@ -10,7 +10,8 @@
 // links): such an archive is refused before anything is written.
 void UnzipAll(const std::string& archiveFile, const std::string& folder);
 
-// Creates the ZIP archive archiveName holding each listed file under its path as listed.
+// Creates the ZIP archive archiveName holding each listed file under its path as listed,
+// less any leading "/" (absolute entry names are not allowed in ZIP archives).
 // Throws std::runtime_error on failure.
 void ZipFiles(const std::string& archiveName, const std::vector<std::string>& files);
 

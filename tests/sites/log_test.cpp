@@ -3,7 +3,7 @@
 
 #include <atomic>
 #include <map>
-#include <regex>
+#include <ctime>
 #include <thread>
 
 #include "TestFiles.h"
@@ -140,14 +140,23 @@ TEST_F(LogTest, EmptyTextsGiveTwoBlanksAndMidnightGivesDateAlone) {
   EXPECT_EQ(ReadFile(LogPath()), Joined(expected));
 }
 
-TEST_F(LogTest, RealClockGivesTheDateTimeForm) {
+TEST_F(LogTest, RealClockGivesTheLocalDateTime) {
   SetLogClock(nullptr);
   OpenLog();
+  auto localText = [] {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return LogDateTimeText(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                           t.tm_sec);
+  };
+  const std::string before = localText();
   WriteLog("a", "b");
+  const std::string after = localText();
   std::vector<std::string> lines = CopyLogLines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_TRUE(std::regex_match(
-      lines[1], std::regex(R"(\[[1-9]\d?-[1-9]\d?-\d\d( \d\d:\d\d:\d\d)?\] a b)")))
+  // The line was written between the two readings of the clock.
+  EXPECT_TRUE(lines[1] == "[" + before + "] a b" || lines[1] == "[" + after + "] a b")
       << lines[1];
 }
 
@@ -330,13 +339,19 @@ TEST_F(LogTest, LinesOfTwoThreadsStandWholeInFileAndList) {
   ASSERT_EQ(lines.size(), 1u + 2 * kLines + 2 * (kLines / 50));
   EXPECT_EQ(lines[0], kStartLine);
   std::map<std::string, int> next{{"main", 0}, {"worker", 0}};
-  const std::regex entry(R"(\[5-3-19 08:04:09\]   (main|worker) (\d+) p{40}\|end)");
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (lines[i] == kBlockEnd) continue;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, entry)) << lines[i];
-    // Each writer's lines appear once each, in the order it wrote them.
-    EXPECT_EQ(std::stoi(m[2]), next[m[1]]++) << lines[i];
+    // Each writer's lines appear once each, whole, in the order it wrote them.
+    bool matched = false;
+    for (auto& [who, n] : next) {
+      if (lines[i] == "[5-3-19 08:04:09]   " + who + " " + std::to_string(n) + " " + payload +
+                          "|end") {
+        ++n;
+        matched = true;
+        break;
+      }
+    }
+    ASSERT_TRUE(matched) << lines[i];
   }
   EXPECT_EQ(next["main"], kLines);
   EXPECT_EQ(next["worker"], kLines);
