@@ -8,9 +8,9 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-bash scripts/build.sh build
+bash scripts/build.sh build -DPELLMARCH_GUI=ON -DPELLMARCH_TESTS=ON -DPELLMARCH_BENCH=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
-bash scripts/build.sh build-sanitize -DPELLMARCH_SANITIZE=ON -DPELLMARCH_GUI=OFF -DPELLMARCH_BENCH=OFF
+bash scripts/build.sh build-sanitize -DPELLMARCH_SANITIZE=ON -DPELLMARCH_GUI=OFF -DPELLMARCH_TESTS=ON -DPELLMARCH_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" -L unit
