@@ -70,6 +70,8 @@ TestServer::TestServer(Kind kind) : kind_(kind) {
     server_ = std::make_unique<httplib::SSLServer>(c.certFile.c_str(), c.keyFile.c_str());
     if (!server_->is_valid()) throw std::runtime_error("SSL test server could not start");
   }
+  // Clients keep their connections open; a short keep-alive lets Stop() return quickly.
+  server_->set_keep_alive_timeout(1);
 }
 
 TestServer::~TestServer() { Stop(); }

@@ -1,0 +1,324 @@
+#pragma once
+// The main window: the header strip with the button row, the addon table, the two status
+// bars with the progress bar, the colour legend, the filter panel, the hidden overlay panels,
+// the main menu and the table's right-click menu, and every handler they are bound to.
+#include <QDialog>
+#include <QFrame>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+#include "StringGrid.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TAddonGridView;
+
+// ---------------------------------------------------------------- globals of the window module
+extern QString Language;         // "en" or "de"
+extern QString AddonDir;         // the game's AddOns folder, "not defined" until chosen
+extern bool GnomeAnimationsOn;   // the animations option
+extern bool DirectInstallOn;     // newly added addons are installed at once
+extern bool LastRunWasCheck;     // the last finished run was a check run
+
+// The row texts of the last right-click on a data row (the change-log window reads them).
+extern QString PopupAddonName;
+extern QString PopupAddonVersion;
+extern QString PopupAddonURL;
+extern QString PopupAddonChanges;
+
+extern bool FilterActive;  // true while the row filter hides rows
+
+// Animation state: the frames shown last and the ticks of the current wave.
+extern uint8_t RunFrame;
+extern uint8_t WaveFrame;
+extern int32_t WaveTicks;
+
+extern const char* const kAddonDirNotDefined;  // "not defined"
+
+// The query address of the browser's web search (ends in "search?q=").
+QString WebSearchPrefix();
+
+// Top-left corner that centres a window of size `dialog` on the window bounds `form`;
+// the halves are integer divisions toward zero, so a larger dialog gets negative offsets.
+QPoint CenteredDialogPos(const QRect& form, const QSize& dialog);
+
+class TForm1;
+extern TForm1* Form1;
+
+// ---------------------------------------------------------------- small components
+// An image whose picture is a bitmap painted by its owner; a click on it is reported.
+class TImage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TImage(QWidget* parent = nullptr);
+  QPixmap Picture;
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+};
+
+// A status bar made of side-by-side text panels.
+class TStatusBar : public QFrame {
+  Q_OBJECT
+ public:
+  TStatusBar(int panelCount, QWidget* parent = nullptr);
+  int panelCount() const { return static_cast<int>(panels_.size()); }
+  QLabel* panel(int i) const { return panels_.at(static_cast<std::size_t>(i)); }
+  QString panelText(int i) const;
+  void setPanelText(int i, const QString& text);
+  int panelWidth(int i) const;
+  void setPanelWidth(int i, int width);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void layoutPanels();
+  std::vector<QLabel*> panels_;
+  std::vector<int> widths_;
+};
+
+// The folder dialog that asks for the AddOns folder.
+struct TSelectDirectoryDialog {
+  QString Title;
+  QString InitialDir;
+  QString FileName;  // the chosen folder after a confirmed Execute
+  bool Execute(QWidget* parent);
+};
+
+// ---------------------------------------------------------------- the main window
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // ---- components, top to bottom
+  TStringGrid Grid;  // the addon table's data; StringGrid1 shows it
+  TImage* imgGradient = nullptr;
+  QToolButton* cmdCheckForAddonUpdates = nullptr;
+  QToolButton* cmdUpdateAddons = nullptr;
+  QToolButton* cmdAddNewAddon = nullptr;
+  QToolButton* cmdRemoveAddon = nullptr;
+  QToolButton* cmdFilter = nullptr;
+  QToolButton* cmdHelp = nullptr;
+  QToolButton* cmdInfo = nullptr;
+  QLabel* lblCheckForAddonUpdates = nullptr;
+  QLabel* lblUpdateAddons = nullptr;
+  QLabel* lblAddNewAddon = nullptr;
+  QLabel* lblRemoveAddon = nullptr;
+  QLabel* lblFilter = nullptr;
+  QLabel* lblHelp = nullptr;
+  QLabel* lblInfo = nullptr;
+  TAddonGridView* StringGrid1 = nullptr;
+  TStatusBar* StatusBar2 = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+
+  QGroupBox* grpExplanation = nullptr;
+  QFrame* shaNewVersionAvail = nullptr;
+  QFrame* shaAddonUpdated = nullptr;
+  QFrame* shaUnchanged = nullptr;
+  QFrame* shaError = nullptr;
+  QLabel* lblNewVersionAvail = nullptr;
+  QLabel* lblAddonUpdated = nullptr;
+  QLabel* lblUnchanged = nullptr;
+  QLabel* lblError = nullptr;
+
+  QFrame* panFilter = nullptr;
+  QFrame* panFilter1 = nullptr;
+  QGroupBox* grpFilter = nullptr;
+  QLineEdit* txtFilterText = nullptr;
+  QToolButton* txtFilterTextButton = nullptr;  // the "x" inside the filter box
+
+  QFrame* panStatus = nullptr;
+  QLabel* imgGnomeRun = nullptr;
+  QLabel* lblStatus = nullptr;
+  QLabel* lblAddonName = nullptr;
+  QLabel* lblProgress = nullptr;
+  QFrame* panGnomeWave = nullptr;
+  QLabel* imgGnomeWave = nullptr;
+  QFrame* panAttention = nullptr;
+  QLabel* imgGnomeTell = nullptr;
+  QLabel* lblAttentionMain = nullptr;
+  QLabel* lblAttentionDesc = nullptr;
+  QPushButton* cmdConfirm = nullptr;
+
+  TSelectDirectoryDialog SelectAddonDirectoryDialog;
+
+  QMenuBar* mnuMain = nullptr;
+  QMenu* mFile = nullptr;
+  QAction* mOpenDB = nullptr;
+  QAction* mSaveDB = nullptr;
+  QAction* mExit = nullptr;
+  QMenu* mEdit = nullptr;
+  QAction* mSelAll = nullptr;
+  QAction* mSelNone = nullptr;
+  QAction* mSortName = nullptr;
+  QAction* mFilter = nullptr;
+  QMenu* mAddons = nullptr;
+  QAction* mAddNewAddon = nullptr;
+  QAction* mRemoveAddon = nullptr;
+  QAction* mCheckForAddonUpdates = nullptr;
+  QAction* mUpdateAddons = nullptr;
+  QMenu* mOptions = nullptr;
+  QMenu* mLanguage = nullptr;
+  QAction* mDE = nullptr;
+  QAction* mEN = nullptr;
+  QAction* mShowGnomeAnimations = nullptr;
+  QAction* mDirectInstall = nullptr;
+  QAction* mSelectAddonDirectory = nullptr;
+  QAction* mSaveOptions = nullptr;
+  QMenu* mHelp = nullptr;
+  QAction* mShortHelp = nullptr;
+  QAction* mInfo = nullptr;
+
+  QMenu* popmnuMain = nullptr;
+  QAction* pmAddonName = nullptr;
+  QAction* pmSplit1 = nullptr;
+  QAction* pmAddonChanges = nullptr;
+  QAction* pmOpenWebsite = nullptr;
+  QAction* pmWebSearch = nullptr;
+  QAction* pmSplit2 = nullptr;
+  QAction* pmCheckForUpdate = nullptr;
+  QAction* pmUpdate = nullptr;
+  QAction* pmSplit3 = nullptr;
+  QAction* pmRem = nullptr;
+
+  QTimer* TimerAniRun = nullptr;
+  QTimer* TimerAniWave = nullptr;
+  QTimer* TimerStatusClose = nullptr;
+
+  // Hand-over from the add dialog: the chosen entries, and whether it was confirmed.
+  QStringList NewAddonUrls;
+  bool AddDialogConfirmed = false;
+
+  // ---- operations of the window
+  void SaveOptions();
+  void ApplyLanguage();
+  void PaintHeaderGradient();
+  void ShowDialogCentred(QDialog* dialog);
+  void DisableCommandSet();
+  void EnableCommandSet();
+  void OpenAddonWebsite();
+  void SearchAddonOnWeb();
+  void ResetFilter();
+  void ToggleFilterPanel();
+  void CheckForRetiredSiteAddons();
+  // The seven column titles from their keys, in the current language.
+  void ApplyColumnTitles();
+  // Keeps the status, waving and notice panels centred in the window.
+  void CentrePanels();
+
+  // ---- events of the window
+  void FormCreate();
+  void FormResize();
+  void FormCloseQuery(bool& CanClose);
+  void FormClose();
+  void StringGrid1MouseDown(Qt::MouseButton Button, const QPoint& pos);
+  void txtFilterTextChange();
+  void txtFilterTextExit();
+  void txtFilterTextKeyPress(char& Key);
+  void txtFilterTextButtonClick();
+  void TimerAniRunTimer();
+  void TimerAniWaveTimer();
+  void TimerStatusCloseTimer();
+
+  // ---- the command table's handlers
+  void mOpenDBClick();
+  void mSaveDBClick();
+  void mExitClick();
+  void mSelAllClick();
+  void mSelNoneClick();
+  void mSortNameClick();
+  void mFilterClick();
+  void cmdFilterClick();
+  void imgGradientClick();
+  void mAddNewAddonClick();
+  void cmdAddNewAddonClick();
+  void mRemoveAddonClick();
+  void cmdRemoveAddonClick();
+  void mCheckForAddonUpdatesClick();
+  void cmdCheckForAddonUpdatesClick();
+  void mUpdateAddonsClick();
+  void cmdUpdateAddonsClick();
+  void pmCheckForUpdateClick();
+  void pmUpdateClick();
+  void pmRemClick();
+  void pmOpenWebsiteClick();
+  void pmWebSearchClick();
+  void pmAddonChangesClick();
+  void mShortHelpClick();
+  void cmdHelpClick();
+  void mInfoClick();
+  void cmdInfoClick();
+  void cmdHelpMouseEnter();
+  void cmdHelpMouseLeave();
+  void cmdConfirmClick();
+  void mDEClick();
+  void mENClick();
+  void mShowGnomeAnimationsClick();
+  void mDirectInstallClick();
+  void mSelectAddonDirectoryClick();
+  void mSaveOptionsClick();
+
+  // Runs a handler; an error it lets through is shown in a message box with its text, as
+  // the program's general error box, and the program goes on.
+  template <class F>
+  void Guarded(F&& f);
+
+  // True once FormClose has run (the window then closes for good).
+  bool closedForGood() const { return closed_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void CreateComponents();
+  void CreateMenus();
+  void CreatePopupMenu();
+  void LayoutControls();
+  void FitStatusBars();
+  void SetStatusText(const QString& text);
+  void bind(QAction* action, void (TForm1::*handler)());
+  void bind(QToolButton* button, void (TForm1::*handler)());
+
+  QTimer* closeRetry_ = nullptr;
+  bool closeWaveStarted_ = false;
+  bool closed_ = false;
+  bool logOpen_ = false;
+};
+
+// Shows a message box with the error's text (the general error box), on the main thread.
+void ShowGeneralError(QWidget* parent, const QString& text);
+
+template <class F>
+void TForm1::Guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    ShowGeneralError(this, QString::fromUtf8(e.what()));
+  } catch (...) {
+    ShowGeneralError(this, QStringLiteral("Unknown error."));
+  }
+}

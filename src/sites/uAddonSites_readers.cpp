@@ -1,0 +1,146 @@
+// The site readers: which place an addon page address belongs to, and the name, version,
+// download link and change log read from that place's pages. Every reader answers its
+// failure value instead of passing an error on; the callers mark such rows themselves.
+#include "HttpClient.h"
+#include "SiteSettings.h"
+#include "TextUtil.h"
+#include "uAddonSites.h"
+
+const char* const kUserAgent =
+    "curl/7.21.0 (i686-pc-linux-gnu) libcurl/7.21.0 OpenSSL/0.9.8o zlib/1.2.3.4 libidn/1.18";
+const char* const kNotAvailable = "n/a";
+
+namespace {
+
+std::string CodeHostAddress() { return "https://" + CurrentSiteSettings().codeHost; }
+
+}  // namespace
+
+std::array<std::string, 4> SitePrefixes() {
+  const SiteSettings& s = CurrentSiteSettings();
+  return {"https://" + s.codeHost + "/elvui/", "https://" + s.codeHost + "/Tukz/",
+          s.WoWInterfaceDomain() + "/", s.CurseForgeDomain() + "/"};
+}
+
+std::string ElvUIRepoURL() { return CodeHostAddress() + "/elvui/elvui"; }
+std::string TukuiRepoURL() { return CodeHostAddress() + "/Tukz/Tukui"; }
+
+void SetUserAgent() { SetHttpUserAgent(kUserAgent); }
+
+char GetAddonSource(const std::string& address) {
+  static constexpr char kLetters[4] = {'E', 'T', 'W', 'C'};
+  const auto prefixes = SitePrefixes();
+  for (std::size_t i = 0; i < prefixes.size(); ++i)
+    if (text::Contains(address, prefixes[i])) return kLetters[i];
+  return '-';
+}
+
+std::string TocVersionCut(const std::string& toc) {
+  const auto p = static_cast<long long>(text::Pos("## Version: ", toc));
+  const auto q = static_cast<long long>(text::Pos("## Title: ", toc));
+  std::string s = text::Copy(toc, p, q - p);
+  s = text::ReplaceAll(s, "## Version: ", "");
+  return text::ReplaceAll(s, "\n", "");
+}
+
+std::string CleanChangeLog(const std::string& t) {
+  if (!text::Contains(t, "<![")) return t;
+  const auto p = static_cast<long long>(text::Pos("<![", t));
+  const auto e = static_cast<long long>(text::Pos("*/>", t));
+  const std::string cut = text::Copy(t, p, e - p + 3);
+  if (cut.empty()) return t;
+  return text::ReplaceAll(t, cut, "\r\n\r\n");
+}
+
+std::string GetAddonName(const std::string& address) {
+  try {
+    SetUserAgent();
+    switch (GetAddonSource(address)) {
+      case 'E':
+        return "Elv / ElvUI";
+      case 'T':
+        return "Tukui";
+      case 'W':
+        return text::ReplaceAll(Evaluate(address, "//title"), " : World of Warcraft AddOns", "");
+      case 'C':
+        return text::ReplaceAll(Evaluate(address, "//title"),
+                                " - Addons - World of Warcraft - CurseForge", "");
+      default:
+        return kNotAvailable;
+    }
+  } catch (...) {
+    return kNotAvailable;
+  }
+}
+
+std::string GetAddonVersion(const std::string& address) {
+  try {
+    SetUserAgent();
+    switch (GetAddonSource(address)) {
+      case 'E':
+        return TocVersionCut(Fetch(address + "/raw/master/ElvUI/ElvUI.toc").body);
+      case 'T':
+        return TocVersionCut(Fetch(address + "/raw/master/Tukui/Tukui.toc").body);
+      case 'W':
+        return text::ReplaceAll(Evaluate(address, "//div[@id='version']"), "Version: ", "");
+      case 'C':
+        return Evaluate(address + "/files", "//h3[@class='text-primary-500 text-lg']");
+      default:
+        return kNotAvailable;
+    }
+  } catch (...) {
+    return kNotAvailable;
+  }
+}
+
+std::string GetDownloadURL(const std::string& address) {
+  try {
+    SetUserAgent();
+    switch (GetAddonSource(address)) {
+      case 'E':
+        return CodeHostAddress() + "/elvui/elvui/repository/archive.zip?ref=master";
+      case 'T':
+        return CodeHostAddress() + "/Tukz/Tukui/repository/archive.zip?ref=master";
+      case 'W': {
+        const std::string page = text::ReplaceAll(address, "/info", "/download");
+        const std::string link =
+            Evaluate(page, R"(//div[@class="manuallink"]/a/resolve-html(.))");
+        return text::Copy(link, 1, static_cast<long long>(text::Pos("?", link)) - 1);
+      }
+      case 'C': {
+        const std::string link =
+            Evaluate(address + "/download", R"(//p[@class="text-sm"]/a/resolve-html(.))");
+        // Without a link nothing more is requested and the download page's own final
+        // address stands as the answer. Otherwise the archive is fetched only to learn
+        // where its redirects end; the body is not kept.
+        if (link.empty()) return LastReachedUrl();
+        return Fetch(link).finalUrl;
+      }
+      default:
+        return kNotAvailable;
+    }
+  } catch (...) {
+    return kNotAvailable;
+  }
+}
+
+std::string GetChangeLog(const std::string& address) {
+  try {
+    SetUserAgent();
+    std::string t;
+    switch (GetAddonSource(address)) {
+      case 'W':
+        t = Evaluate(address + "#changelog", R"(//div[@class="postmessage"])");
+        break;
+      case 'C':
+        t = Evaluate(address + "/files",
+                     R"(//div[@class="user-content min max-h-30 overflow-auto block"])");
+        break;
+      default:
+        return "";
+    }
+    return CleanChangeLog(t);
+  } catch (...) {
+    return "";
+  }
+}

@@ -1,0 +1,20 @@
+# Tests of the main window, driven through the real TForm1 on the offscreen platform. Every
+# modal box is answered through the dialog seam, so nothing waits for a person.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+file(GLOB mainwindow_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/mainwindow_*_test.cpp)
+add_executable(mainwindow_tests ${mainwindow_test_sources} ${CMAKE_CURRENT_LIST_DIR}/GuiTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GuiTestSupport.cpp)
+set_target_properties(mainwindow_tests PROPERTIES AUTOMOC ON)
+target_include_directories(mainwindow_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(mainwindow_tests PRIVATE pellmarch_mainwindow pellmarch_dialogs pellmarch_testsupport
+  GTest::gtest Qt6::Test Qt6::Widgets)
+if(PELLMARCH_BUILD_CATALOGUE_DIR)
+  target_compile_definitions(mainwindow_tests PRIVATE
+    PELLMARCH_TEST_CATALOGUE_DIR="${PELLMARCH_BUILD_CATALOGUE_DIR}")
+endif()
+if(TARGET pellmarch_catalogues)
+  add_dependencies(mainwindow_tests pellmarch_catalogues)
+endif()
+gtest_discover_tests(mainwindow_tests
+  PROPERTIES LABELS gui TIMEOUT 120 ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  DISCOVERY_TIMEOUT 60)

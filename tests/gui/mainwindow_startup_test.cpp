@@ -1,0 +1,305 @@
+// Start-up and closing of the main window against the real settings, database and log files.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "GuiTestSupport.h"
+#include "uAddonSites.h"
+#include "uAddonTable.h"
+#include "uGridView.h"
+#include "ulanguage.h"
+
+namespace {
+
+const std::vector<TestAddon> kThreeAddons = {
+    {"1", "https://www.curseforge.com/wow/addons/alpha", "Alpha", "1.0", "https://x/a.zip",
+     "Curseforge", "Ok"},
+    {"0", "https://www.wowinterface.com/downloads/info1-Bravo.html", "Bravo", "2.1",
+     "https://x/b.zip", "WoWInterface", "New"},
+    {"1", "ElvUI", "ElvUI", "13.0", "https://x/e.zip", "ElvUI", "Updated"},
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, FirstStartAsksLanguageThenFolderUntilOneIsChosen) {
+  struct Seen {
+    Ask::Kind kind;
+    QString title;
+    QString text;
+    QString language;
+    bool configExists;
+    std::string storedLanguage;
+    std::string storedFolder;
+  };
+  std::vector<Seen> seen;
+  const std::string config = app_.appFolder() + "config.ini";
+  Ask::setOnAsk([&](const Ask::Record& r) {
+    Seen s{r.kind, r.title, r.text, Language, FileExists(config), {}, {}};
+    if (s.configExists) {
+      auto st = ReadSettings();
+      s.storedLanguage = st.language;
+      s.storedFolder = st.folder;
+    }
+    seen.push_back(s);
+  });
+  // Round 1: "No" (German), OK, folder dialog cancelled. Round 2: "Yes", OK, a folder.
+  Ask::setNextAnswers({Ask::Answer::Button(QMessageBox::No), Ask::Answer::Button(QMessageBox::Ok),
+                       Ask::Answer::Cancel(), Ask::Answer::Button(QMessageBox::Yes),
+                       Ask::Answer::Button(QMessageBox::Ok),
+                       Ask::Answer::Folder(QString::fromStdString(addons_.path()))});
+  auto form = Start();
+  Ask::setOnAsk(nullptr);
+
+  ASSERT_EQ(seen.size(), 6u);
+  const Ask::Kind order[] = {Ask::Kind::Question, Ask::Kind::Information, Ask::Kind::Folder,
+                             Ask::Kind::Question, Ask::Kind::Information, Ask::Kind::Folder};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(seen[i].kind, order[i]) << i;
+  EXPECT_EQ(seen[0].title, "Language selection");
+  EXPECT_TRUE(seen[0].text.contains("Deutsch/German"));
+  EXPECT_FALSE(seen[0].configExists);  // nothing stored before the first answer
+  EXPECT_EQ(seen[1].title, "First Start");
+  EXPECT_EQ(seen[1].language, "de");  // German is in force before the first-start message
+  // The first round was stored before the question came back.
+  EXPECT_TRUE(seen[3].configExists);
+  EXPECT_EQ(seen[3].storedLanguage, "de");
+  EXPECT_EQ(seen[3].storedFolder, "not defined");
+  EXPECT_EQ(seen[4].language, "en");
+
+  EXPECT_EQ(Utf8(AddonDir), addons_.path());
+  EXPECT_EQ(Language, "en");
+  auto st = ReadSettings();
+  EXPECT_EQ(st.folder, addons_.path());
+  EXPECT_EQ(st.language, "en");
+  // Without a settings file the window takes the defaults.
+  EXPECT_EQ(form->x(), 20);
+  EXPECT_EQ(form->y(), 20);
+  EXPECT_EQ(form->width(), 800);
+  EXPECT_EQ(form->height(), 600);
+  EXPECT_EQ(form->StatusBar2->panelText(0), LangText("LangStatusbarAddonText") + AddonDir);
+
+  // The message of the first round was the German text of its key.
+  SetLanguage("de");
+  EXPECT_EQ(seen[1].text, LangText("LangFirstStart"));
+  SetLanguage("en");
+}
+
+TEST_F(MainWindowTest, FirstStartWithSettingsFileKeepsItsOtherValues) {
+  WriteConfig(40, 50, 610, 820, 61, 176, 126, 76, 151, 151, 76, 0, 0, "en", "not defined");
+  Ask::setNextAnswers({Ask::Answer::Button(QMessageBox::Yes), Ask::Answer::Button(QMessageBox::Ok),
+                       Ask::Answer::Folder(QString::fromStdString(addons_.path()))});
+  auto form = Start();
+  EXPECT_EQ(Asked(Ask::Kind::Question).size(), 1u);
+  EXPECT_EQ(form->width(), 820);
+  EXPECT_EQ(form->Grid.ColWidth(2), 176);
+  EXPECT_FALSE(GnomeAnimationsOn);
+  EXPECT_FALSE(DirectInstallOn);
+  EXPECT_FALSE(form->mShowGnomeAnimations->isChecked());
+  EXPECT_FALSE(form->mDirectInstall->isChecked());
+}
+
+TEST_F(MainWindowTest, RestartRestoresGeometryWidthsLanguageAndTable) {
+  WriteSettings("en", 0);
+  {
+    auto form = Start();
+    EXPECT_TRUE(Ask::asked().empty());
+    form->move(33, 44);
+    form->resize(900, 700);
+    form->Grid.SetColWidth(3, 210);
+    form->Grid.SetColWidth(7, 90);
+    form->mDE->trigger();
+    FillTable(form->Grid, kThreeAddons);
+    CloseAndWait(*form);
+  }
+  Language = "en";
+  auto form = Start();
+  EXPECT_TRUE(Ask::asked().empty());
+  EXPECT_EQ(form->x(), 33);
+  EXPECT_EQ(form->y(), 44);
+  EXPECT_EQ(form->width(), 900);
+  EXPECT_EQ(form->height(), 700);
+  EXPECT_EQ(form->Grid.ColWidth(3), 210);
+  EXPECT_EQ(form->Grid.ColWidth(7), 90);
+  EXPECT_EQ(form->StringGrid1->columnWidth(3), 210);
+  EXPECT_EQ(Language, "de");
+  EXPECT_TRUE(form->mDE->isChecked());
+  EXPECT_FALSE(form->mEN->isChecked());
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+  EXPECT_EQ(form->Grid.Cell(7, 2), "New");
+  EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "3");
+  // The Update command is off after every start.
+  EXPECT_FALSE(form->cmdUpdateAddons->isEnabled());
+  EXPECT_FALSE(form->mUpdateAddons->isEnabled());
+}
+
+TEST_F(MainWindowTest, DamagedDatabaseStartsEmptyAndKeepsTheFileAsNewestBackup) {
+  WriteSettings("en", 0);
+  const std::string damaged = "<?xml version=\"1.0\"?><CONFIG><grid><content><cells>";
+  WriteFile(app_.appFolder() + "addondb.xml", damaged);
+  auto form = Start();
+
+  auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].title, "Error");
+  EXPECT_TRUE(errors[0].text.contains(QString::fromStdString(app_.appFolder())));
+  EXPECT_EQ(errors[0].text, ErrorLoadDBText());
+
+  EXPECT_EQ(form->Grid.RowCount(), 1);
+  EXPECT_EQ(form->Grid.ColCount(), 8);
+  for (std::size_t i = 0; i < kColumnTitleKeys.size(); ++i)
+    EXPECT_EQ(form->Grid.Columns()[i].Title, LangUtf8(kColumnTitleKeys[i]));
+  EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "0");
+
+  // addondb.xml now holds the empty table; the damaged file is the newest backup.
+  TStringGrid reloaded;
+  InitAddonTable(reloaded);
+  LoadAddonDB(reloaded);
+  EXPECT_EQ(reloaded.RowCount(), 1);
+  const std::string count = ReadFile(app_.appFolder() + "backupcount.ini");
+  bool found = false;
+  for (int n = 1; n <= MaxBackupNumber; ++n) {
+    const std::string backup = app_.appFolder() + "addondb.xml." + std::to_string(n);
+    if (FileExists(backup) && ReadFile(backup) == damaged) {
+      found = true;
+      EXPECT_NE(count.find(std::to_string(n)), std::string::npos) << count;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(MainWindowTest, DamagedDatabaseOnFirstStartFallsBackToTheStoredLanguage) {
+  WriteFile(app_.appFolder() + "addondb.xml", "this is not a table file");
+  Ask::setNextAnswers({Ask::Answer::Button(QMessageBox::No), Ask::Answer::Button(QMessageBox::Ok),
+                       Ask::Answer::Folder(QString::fromStdString(addons_.path()))});
+  auto form = Start();
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 1u);
+  // No settings file held a language, so the recovery goes back to English.
+  EXPECT_EQ(Language, "en");
+  EXPECT_TRUE(form->mEN->isChecked());
+  EXPECT_EQ(form->mFile->title(), LangText("LangMnuFile"));
+}
+
+TEST_F(MainWindowTest, StartWritesTheLogStartLines) {
+  WriteSettings("en", 0);
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    FillTable(g, kThreeAddons);
+    SaveAddonDB(g);
+  }
+  auto form = Start();
+  const auto lines = Lines(ReadFile(LogFileName()));
+  ASSERT_GE(lines.size(), 3u);
+  const std::size_t n = lines.size();
+  EXPECT_EQ(lines[n - 3], std::string(60, '='));
+  EXPECT_TRUE(EndsWith(lines[n - 2], "] " + LangUtf8("LangStatLogStart") + " " +
+                                         LangUtf8("LangStatStart") + "3"))
+      << lines[n - 2];
+  EXPECT_EQ(lines[n - 1], std::string(60, '-'));
+}
+
+TEST_F(MainWindowTest, ClosingShowsAllRowsAndStoresTableSettingsAndLogEnd) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  FillTable(form->Grid, kThreeAddons);
+  form->txtFilterText->setText("bravo");  // hides rows 1 and 3
+  ASSERT_EQ(form->Grid.RowHeight(1), 0);
+  form->resize(850, 640);
+  CloseAndWait(*form);
+
+  TStringGrid reloaded;
+  InitAddonTable(reloaded);
+  LoadAddonDB(reloaded);
+  ASSERT_EQ(reloaded.RowCount(), 4);
+  for (int r = 1; r < 4; ++r) EXPECT_GT(reloaded.RowHeight(r), 0) << r;
+  EXPECT_EQ(Names(reloaded), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+
+  auto st = ReadSettings();
+  EXPECT_EQ(st.width, 850);
+  EXPECT_EQ(st.height, 640);
+  EXPECT_EQ(st.folder, addons_.path());
+
+  const auto lines = Lines(ReadFile(LogFileName()));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(EndsWith(lines.back(), "] " + LangUtf8("LangStatLogEnd") + "  ")) << lines.back();
+}
+
+TEST_F(MainWindowTest, ClosingWaitsForARunAndItsOverlay) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  form->TimerAniRun->start();  // a run is going, or its totals are still shown
+  EXPECT_FALSE(form->close());
+  Pump(400);
+  EXPECT_FALSE(form->closedForGood());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(FileExists(app_.appFolder() + "addondb.xml.1"));  // nothing stored yet
+  form->TimerAniRun->stop();
+  ASSERT_TRUE(WaitUntil([&] { return form->closedForGood(); }));
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingWithAnimationsWaitsForTheWave) {
+  WriteSettings("en", 1);
+  auto form = Start();
+  EXPECT_TRUE(GnomeAnimationsOn);
+  EXPECT_TRUE(form->TimerAniWave->isActive());  // the greeting wave
+  ASSERT_TRUE(WaitUntil([&] { return !form->TimerAniWave->isActive(); }));
+  EXPECT_FALSE(form->panGnomeWave->isVisible());
+  EXPECT_EQ(WaveTicks, 0);
+
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->TimerAniWave->isActive());  // the farewell wave
+  ASSERT_TRUE(WaitUntil([&] { return WaveTicks > 0; }));
+  EXPECT_FALSE(form->closedForGood());
+  ASSERT_TRUE(WaitUntil([&] { return form->closedForGood(); }));
+  EXPECT_FALSE(form->TimerAniWave->isActive());
+  EXPECT_EQ(WaveTicks, 0);
+}
+
+TEST_F(MainWindowTest, ExitEntryClosesTheWindow) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  form->mExit->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return form->closedForGood(); }));
+  EXPECT_TRUE(FileExists(app_.appFolder() + "addondb.xml"));
+}
+
+TEST_F(MainWindowTest, ColumnTitlesFollowTheLanguageNotTheFile) {
+  WriteSettings("de", 0);
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    g.SetColumnTitle(2, "Name as saved");
+    FillTable(g, kThreeAddons);
+    SaveAddonDB(g);
+  }
+  auto form = Start();
+  ASSERT_EQ(Language, "de");
+  for (std::size_t i = 0; i < kColumnTitleKeys.size(); ++i)
+    EXPECT_EQ(form->Grid.Columns()[i].Title, LangUtf8(kColumnTitleKeys[i]));
+  form->Grid.SetColumnTitle(2, "Stale");
+  form->mOpenDB->trigger();
+  EXPECT_EQ(form->Grid.Columns()[2].Title, LangUtf8("LangColAddonName"));
+}

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "SiteSettings.h"
+#include "TestFiles.h"
+#include "TestServer.h"
+#include "uAddonSites.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+// Every path below root with its content ("<dir>" for folders); empty when root is missing.
+Tree Snapshot(const std::string& root) {
+  Tree out;
+  std::error_code ec;
+  if (!fs::exists(root, ec)) return out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+    std::string rel = fs::relative(it->path(), root).string();
+    if (it->is_symlink()) {
+      out[rel] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      out[rel] = "<dir>";
+    } else if (it->is_regular_file()) {
+      out[rel] = ReadFile(it->path().string());
+    } else {
+      out[rel] = "<other>";
+    }
+  }
+  return out;
+}
+
+const char* const kElvLinkPath = "/elvui/elvui/repository/archive.zip";
+const char* const kTukLinkPath = "/Tukz/Tukui/repository/archive.zip";
+
+// One test's world: its own application folder, a game folder with an AddOns folder that
+// holds an older addon A and an unrelated addon C, and a plain and a TLS server whose
+// TLS host stands in for the code host of the suites.
+class InstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    addons = game / "AddOns";
+    WriteFile(addons + "/A/A.toc", "## Title: A old\n");
+    WriteFile(addons + "/A/gone.lua", "only in the old version");
+    WriteFile(addons + "/C/C.toc", "## Title: C, not in any archive\n");
+    // Every request is answered from the table below and recorded.
+    for (TestServer* srv : {&http, &https}) {
+      srv->server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(mu);
+        targets.push_back(req.target);
+        auto hit = answers.find(req.path);
+        if (hit == answers.end()) {
+          res.status = 404;
+          res.set_content("not found", "text/plain");
+          return;
+        }
+        res.status = hit->second.first;
+        res.set_content(hit->second.second, "application/zip");
+      });
+      srv->Start();
+    }
+    SiteSettings s;
+    s.codeHost = https.host();
+    s.extraCaBundle = TestServer::CaFile();
+    s.connectTimeoutSeconds = 10;
+    s.stallTimeoutSeconds = 10;
+    SetSiteSettings(s);
+  }
+
+  void Answer(const std::string& path, const std::string& body, int status = 200) {
+    std::lock_guard<std::mutex> lock(mu);
+    answers[path] = {status, body};
+  }
+  std::vector<std::string> Targets() {
+    std::lock_guard<std::mutex> lock(mu);
+    return targets;
+  }
+
+  std::string Download() const { return app.appFolder() + "download"; }
+  std::string Archive() const { return app.appFolder() + "archive"; }
+  std::string ElvLink() const { return "https://" + https.host() + kElvLinkPath + "?ref=master"; }
+  std::string TukLink() const { return "https://" + https.host() + kTukLinkPath + "?ref=master"; }
+
+  ScopedAppFolder app;
+  TempDir game;
+  std::string addons;
+  TestServer http{TestServer::kHttp};
+  TestServer https{TestServer::kHttps};
+  std::mutex mu;
+  std::map<std::string, std::pair<int, std::string>> answers;
+  std::vector<std::string> targets;
+};
+
+const std::string kAddonV1 = MakeZipBytes({{"A/", "", ZipEntry::kDir},
+                                           {"A/A.toc", "## Title: A v1\n"},
+                                           {"A/lib/one.lua", "one"},
+                                           {"B/B.toc", "## Title: B v1\n"},
+                                           {"readme.txt", "loose file at the top"}});
+const std::string kAddonV2 = MakeZipBytes({{"A/A.toc", "## Title: A v2\n"},
+                                           {"A/two.lua", "two"},
+                                           {"B/B.toc", "## Title: B v2\n"}});
+
+}  // namespace
+
+TEST_F(InstallerTest, ReplacesTheArchivesFoldersWholeAndKeepsTheRest) {
+  Answer("/files/Addon-1.0.zip", kAddonV1);
+  const std::string link = http.url("/files/Addon-1.0.zip");
+  ASSERT_TRUE(InstallAddon(link, addons));
+
+  EXPECT_EQ(Snapshot(addons), (Tree{{"A", "<dir>"},
+                                    {"A/A.toc", "## Title: A v1\n"},
+                                    {"A/lib", "<dir>"},
+                                    {"A/lib/one.lua", "one"},
+                                    {"B", "<dir>"},
+                                    {"B/B.toc", "## Title: B v1\n"},
+                                    {"C", "<dir>"},
+                                    {"C/C.toc", "## Title: C, not in any archive\n"}}));
+  EXPECT_EQ(Snapshot(Download()), (Tree{{"readme.txt", "loose file at the top"}}));
+  EXPECT_EQ(Snapshot(Archive()), (Tree{{"Addon-1.0.zip", kAddonV1}}));
+  EXPECT_EQ(DownloadFolder(), app.appFolder() + "download/");
+  EXPECT_EQ(ArchiveFolder(), app.appFolder() + "archive/");
+}
+
+TEST_F(InstallerTest, SecondInstallationLeavesOnlyTheNewerVersion) {
+  const std::string link = http.url("/files/Addon.zip");
+  Answer("/files/Addon.zip", kAddonV1);
+  ASSERT_TRUE(InstallAddon(link, addons));
+  Answer("/files/Addon.zip", kAddonV2);
+  ASSERT_TRUE(InstallAddon(link, addons));
+
+  EXPECT_EQ(Snapshot(addons + "/A"), (Tree{{"A.toc", "## Title: A v2\n"}, {"two.lua", "two"}}));
+  EXPECT_EQ(Snapshot(addons + "/B"), (Tree{{"B.toc", "## Title: B v2\n"}}));
+  EXPECT_EQ(Snapshot(Archive()), (Tree{{"Addon.zip", kAddonV2}}));
+}
+
+TEST_F(InstallerTest, SuitesEnterTheirTopFolder) {
+  struct Case {
+    std::string linkPath, top, addon, archiveName;
+  } cases[] = {
+      {kElvLinkPath, "elvui-master-1a2b", "ElvUI", "ElvUi.zip"},
+      {kTukLinkPath, "tukui-master-9f8e", "Tukui", "Tukui.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.addon);
+    WriteFile(addons + "/" + c.addon + "/old.lua", "old");
+    const std::string zip =
+        MakeZipBytes({{c.top + "/", "", ZipEntry::kDir},
+                      {c.top + "/" + c.addon + "/" + c.addon + ".toc", "## Version: 12.0\n"},
+                      {c.top + "/" + c.addon + "_Options/x.lua", "options"},
+                      {c.top + "/README.md", "loose file in the top folder"}});
+    Answer(c.linkPath, zip);
+    const std::string link = "https://" + https.host() + c.linkPath + "?ref=master";
+    ASSERT_EQ(GetAddonSource(link), c.addon == "ElvUI" ? 'E' : 'T');
+    ASSERT_TRUE(InstallAddon(link, addons));
+
+    EXPECT_EQ(Snapshot(addons + "/" + c.addon), (Tree{{c.addon + ".toc", "## Version: 12.0\n"}}));
+    EXPECT_EQ(Snapshot(addons + "/" + c.addon + "_Options"), (Tree{{"x.lua", "options"}}));
+    EXPECT_TRUE(Snapshot(Download()).empty());
+    EXPECT_EQ(ReadFile(Archive() + "/" + c.archiveName), zip);
+  }
+  EXPECT_EQ(Snapshot(Archive()).size(), 2u);
+  EXPECT_TRUE(DirExists(addons + "/C"));
+}
+
+TEST_F(InstallerTest, SuiteArchiveWithoutTopFolderFails) {
+  Answer(kElvLinkPath, MakeZipBytes({{"README.md", "no folder at all"}}));
+  const Tree before = Snapshot(game.path());
+  EXPECT_FALSE(InstallAddon(ElvLink(), addons));
+  EXPECT_EQ(Snapshot(game.path()), before);
+  EXPECT_EQ(Snapshot(Download()), (Tree{{"README.md", "no folder at all"}}));
+}
+
+TEST_F(InstallerTest, BlanksInTheLastSegmentGoOutEncodedAndStayInTheName) {
+  Answer("/files/My Addon 1.0.zip", kAddonV2);
+  ASSERT_TRUE(InstallAddon(http.url("/files/My Addon 1.0.zip"), addons));
+  EXPECT_EQ(Targets(), (std::vector<std::string>{"/files/My%20Addon%201.0.zip"}));
+  EXPECT_EQ(Snapshot(Archive()), (Tree{{"My Addon 1.0.zip", kAddonV2}}));
+  EXPECT_EQ(ReadFile(addons + "/A/two.lua"), "two");
+}
+
+TEST_F(InstallerTest, DownloadArchiveNamesTheFileAfterTheLink) {
+  Answer("/files/Addon.zip", "archive bytes");
+  Answer("/files/ Padded.zip ", "padded bytes");
+  Answer("/files/", "a folder page");
+  Answer("/files/..", "parent");
+  Answer(kElvLinkPath, "elv bytes");
+  struct Case {
+    std::string link, answer, file, bytes;
+  } cases[] = {
+      {http.url("/files/Addon.zip"), "Addon.zip", "Addon.zip", "archive bytes"},
+      {http.url("/files/ Padded.zip "), "Padded.zip", "Padded.zip", "padded bytes"},
+      {ElvLink(), "elvarch.zip", "elvarch.zip", "elv bytes"},
+      {http.url("/files/"), "Download-Error", "", ""},
+      {http.url("/files/.."), "Download-Error", "", ""},
+      {http.url("/files/missing.zip"), "Download-Error", "", ""},
+      {"n/a", "Download-Error", "", ""},
+      {"", "Download-Error", "", ""},
+      {"ftp://" + http.host() + "/files/Addon.zip", "Download-Error", "", ""},
+      {"file:///etc/hostname", "Download-Error", "", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    EXPECT_EQ(DownloadArchive(c.link, dir.path() + "/"), c.answer) << c.link;
+    Tree want;
+    if (!c.file.empty()) want[c.file] = c.bytes;
+    EXPECT_EQ(Snapshot(dir.path()), want) << c.link;
+  }
+  EXPECT_STREQ(kDownloadError, "Download-Error");
+}
+
+TEST_F(InstallerTest, FailedDownloadsInstallNothing) {
+  Answer("/files/broken.zip", "server error", 500);
+  Answer("/files/", kAddonV1);  // would be an archive, but gives no file name
+  const std::string links[] = {http.url("/files/gone.zip"), http.url("/files/broken.zip"),
+                               http.url("/files/"), "n/a", ""};
+  const Tree before = Snapshot(game.path());
+  for (const std::string& link : links) {
+    EXPECT_FALSE(InstallAddon(link, addons)) << link;
+    EXPECT_EQ(Snapshot(game.path()), before) << link;
+    // Both folders are made before the download; nothing lands in them.
+    EXPECT_TRUE(DirExists(Download()) && DirExists(Archive())) << link;
+    EXPECT_TRUE(Snapshot(Download()).empty()) << link;
+    EXPECT_TRUE(Snapshot(Archive()).empty()) << link;
+  }
+}
+
+TEST_F(InstallerTest, HtmlPageInsteadOfArchiveStaysInDownloadFolder) {
+  const std::string page = "<!DOCTYPE html><html><body>Just a moment...</body></html>";
+  Answer("/files/Addon.zip", page);
+  const Tree before = Snapshot(game.path());
+  EXPECT_FALSE(InstallAddon(http.url("/files/Addon.zip"), addons));
+  EXPECT_EQ(Snapshot(game.path()), before);
+  EXPECT_EQ(Snapshot(Download()), (Tree{{"Addon.zip", page}}));
+  EXPECT_TRUE(Snapshot(Archive()).empty());
+}
+
+TEST_F(InstallerTest, HostileOrDamagedArchivesChangeNothingInAddOns) {
+  const std::string good = MakeZipBytes({{"A/A.toc", std::string(4000, 'v')}});
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"parent entry", MakeZipBytes({{"A/A.toc", "new"}, {"../AddOns/A/A.toc", "evil"}})},
+      {"absolute entry", MakeZipBytes({{"A/A.toc", "new"}, {addons + "/A/A.toc", "evil"}})},
+      {"nested escape", MakeZipBytes({{"A/A.toc", "new"}, {"A/../../evil.toc", "evil"}})},
+      {"symlink entry", MakeZipBytes({{"A/A.toc", "new"}, {"A/up", addons, ZipEntry::kSymlink}})},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"garbage", "PK\x03\x04 this is not really an archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answer("/files/Bad.zip", c.bytes);
+    const Tree before = Snapshot(game.path());
+    const Tree appBefore = Snapshot(app.base().path());
+    EXPECT_FALSE(InstallAddon(http.url("/files/Bad.zip"), addons));
+    EXPECT_EQ(Snapshot(game.path()), before);
+    // The download folder holds the archive and nothing else.
+    Tree want = appBefore;
+    want["Pellmarch"] = want["Pellmarch/download"] = want["Pellmarch/archive"] = "<dir>";
+    want["Pellmarch/download/Bad.zip"] = c.bytes;
+    EXPECT_EQ(Snapshot(app.base().path()), want);
+  }
+}
+
+TEST_F(InstallerTest, NoUsableAddOnsFolderMeansNothingIsDone) {
+  Answer("/files/Addon.zip", kAddonV1);
+  WriteFile(game / "plain-file", "not a folder");
+  // Run from an empty working folder: addon folders must never appear relative to it.
+  TempDir work;
+  const fs::path cwdBefore = fs::current_path();
+  fs::current_path(work.path());
+  fs::create_directory("AddOns");  // a relative name is no chosen folder either
+  const std::string folders[] = {"not defined", "", game / "missing", game / "plain-file",
+                                 "AddOns"};
+  for (const std::string& folder : folders) {
+    EXPECT_FALSE(InstallAddon(http.url("/files/Addon.zip"), folder)) << folder;
+  }
+  const Tree inWork = Snapshot(work.path());
+  fs::current_path(cwdBefore);
+
+  EXPECT_EQ(inWork, (Tree{{"AddOns", "<dir>"}}));
+  EXPECT_TRUE(Targets().empty());
+  EXPECT_FALSE(fs::exists(app.appFolder()));
+  EXPECT_FALSE(fs::exists(game / "missing"));
+}
+
+TEST_F(InstallerTest, CopyFailingHalfWayKeepsTheOldAddonFolder) {
+  // A folder left in the download folder by an earlier failed installation is installed
+  // together with the next archive. Here it holds a named pipe, which cannot be copied
+  // (permission tricks would not stop root), so the copy of A breaks off half-way.
+  WriteFile(Download() + "/A/leftover.lua", "left over");
+  ASSERT_EQ(::mkfifo((Download() + "/A/pipe").c_str(), 0600), 0);
+  Answer("/files/Addon.zip", kAddonV1);
+  const Tree before = Snapshot(addons);
+
+  EXPECT_FALSE(InstallAddon(http.url("/files/Addon.zip"), addons));
+  EXPECT_EQ(Snapshot(addons), before);  // A as it was, no half copy, no temporary folders
+}
+
+TEST_F(InstallerTest, LeftoverFolderInDownloadFolderIsInstalledWithTheNextArchive) {
+  WriteFile(Download() + "/Leftover/Leftover.toc", "## Title: Leftover\n");
+  Answer("/files/Addon.zip", kAddonV2);
+  ASSERT_TRUE(InstallAddon(http.url("/files/Addon.zip"), addons));
+  EXPECT_EQ(ReadFile(addons + "/Leftover/Leftover.toc"), "## Title: Leftover\n");
+  EXPECT_EQ(ReadFile(addons + "/A/two.lua"), "two");
+  EXPECT_TRUE(Snapshot(Download()).empty());
+}
+
+TEST_F(InstallerTest, LeftoverSuiteArchiveIsFiledByTheNextInstallation) {
+  // An ElvUI installation whose unpacking failed left its archive behind.
+  Answer(kElvLinkPath, "not a zip");
+  EXPECT_FALSE(InstallAddon(ElvLink(), addons));
+  EXPECT_EQ(ReadFile(Download() + "/elvarch.zip"), "not a zip");
+
+  Answer("/files/Addon.zip", kAddonV2);
+  ASSERT_TRUE(InstallAddon(http.url("/files/Addon.zip"), addons));
+  EXPECT_EQ(Snapshot(Archive()), (Tree{{"ElvUi.zip", "not a zip"}, {"Addon.zip", kAddonV2}}));
+  EXPECT_TRUE(Snapshot(Download()).empty());
+}

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "HttpClient.h"
+#include "SiteSettings.h"
+#include "TestServer.h"
+#include "uAddonSites.h"
+
+namespace {
+
+SiteSettings NamedHosts() {
+  SiteSettings s;
+  s.codeHost = "git.code.example";
+  s.curseforgeHost = "www.curseforge.example";
+  s.wowinterfaceHost = "www.wowinterface.example";
+  return s;
+}
+
+// Counts every request a server receives, so a test can prove that none was made.
+struct CountingServer {
+  explicit CountingServer(TestServer::Kind kind = TestServer::kHttp) : srv(kind) {
+    srv.server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      ++hits;
+      std::lock_guard lock(m);
+      agent = req.get_header_value("User-Agent");
+      paths += req.path + " ";
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
+  std::string Agent() {
+    std::lock_guard lock(m);
+    return agent;
+  }
+  std::string Paths() {
+    std::lock_guard lock(m);
+    return paths;
+  }
+  TestServer srv;
+  std::atomic<int> hits{0};
+  std::mutex m;
+  std::string agent, paths;
+};
+
+// Three loopback servers: the two addon sites over plain HTTP (each on its own port, so the
+// two domains differ) and the code host over HTTPS with the test CA.
+struct Sites {
+  CountingServer wow, cf, code{TestServer::kHttps};
+  void Start() {
+    wow.srv.Start();
+    cf.srv.Start();
+    code.srv.Start();
+    SiteSettings s;
+    s.wowinterfaceHost = wow.srv.host();
+    s.curseforgeHost = cf.srv.host();
+    s.codeHost = code.srv.host();
+    s.extraCaBundle = TestServer::CaFile();
+    s.connectTimeoutSeconds = 5;
+    s.stallTimeoutSeconds = 5;
+    SetSiteSettings(s);
+  }
+  int Hits() { return wow.hits + cf.hits + code.hits; }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- fixed texts and recognition
+
+TEST(Readers, FixedTexts) {
+  EXPECT_EQ(std::strlen(kUserAgent), 86u);
+  EXPECT_STREQ(kNotAvailable, "n/a");
+  SetSiteSettings(NamedHosts());
+  EXPECT_EQ(ElvUIRepoURL(), "https://git.code.example/elvui/elvui");
+  EXPECT_EQ(TukuiRepoURL(), "https://git.code.example/Tukz/Tukui");
+  const std::array<std::string, 4> prefixes = {"https://git.code.example/elvui/",
+                                               "https://git.code.example/Tukz/",
+                                               "wowinterface.example/", "curseforge.example/"};
+  EXPECT_EQ(SitePrefixes(), prefixes);
+}
+
+TEST(Readers, SourceRecognition) {
+  SetSiteSettings(NamedHosts());
+  struct Case {
+    const char* address;
+    char want;
+  } cases[] = {
+      {"https://git.code.example/elvui/elvui", 'E'},
+      {"https://git.code.example/Tukz/Tukui", 'T'},
+      {"https://www.wowinterface.example/downloads/info1234-Name.html", 'W'},
+      {"https://www.curseforge.example/wow/addons/bagger", 'C'},
+      // First match wins, in the order E, T, W, C.
+      {"https://git.code.example/elvui/x?from=https://www.curseforge.example/wow/addons/x", 'E'},
+      {"https://www.curseforge.example/wow/addons/x?https://git.code.example/Tukz/", 'T'},
+      {"https://www.curseforge.example/r?to=wowinterface.example/x", 'W'},
+      // Byte for byte: scheme, letter case and the closing "/" all count.
+      {"http://git.code.example/elvui/elvui", '-'},
+      {"https://git.code.example/tukz/Tukui", '-'},
+      {"https://git.code.example/ElvUI/elvui", '-'},
+      {"https://www.WoWInterface.example/downloads/info1-X.html", '-'},
+      {"https://www.curseforge.example", '-'},
+      // The domain may stand anywhere, with or without "www.".
+      {"http://legacy.curseforge.example/addons/x", 'C'},
+      {"see wowinterface.example/ for more", 'W'},
+      {"", '-'},
+      {"ElvUI", '-'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetAddonSource(c.address), c.want) << c.address;
+}
+
+// ---------------------------------------------------------------- text cuts
+
+TEST(Readers, TocVersionCut) {
+  struct Case {
+    const char* name;
+    std::string toc;
+    std::string want;
+  } cases[] = {
+      {"LF", "## Interface: 90000\n## Version: 11.21\n## Title: ElvUI\n", "11.21"},
+      {"CR LF", "## Interface: 90000\r\n## Version: 11.21\r\n## Title: ElvUI\r\n", "11.21\r"},
+      {"lines between", "## Version: 1.0\n## Author: x\n## Title: T\n", "1.0## Author: x"},
+      {"no title", "## Version: 11.21\n## Notes: n\n", ""},
+      {"title first", "## Title: T\n## Version: 11.21\n", ""},
+      {"neither", "## Interface: 90000\n", ""},
+      {"empty", "", ""},
+      // Without the version marker the cut starts at the first byte and ends with the "#"
+      // that begins the title marker.
+      {"no version", "## Interface: 1\n## Title: T\n", "## Interface: 1#"},
+      {"marker needs its blank", "## Version:11.21\n## Title: T\n", "## Version:11.21#"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TocVersionCut(c.toc), c.want) << c.name;
+}
+
+TEST(Readers, CleanChangeLog) {
+  const std::string block = "<![if !supportLists]>/* x */>";
+  const std::string crlf2 = "\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"no block", "plain\nlog", "plain\nlog"},
+      {"every copy replaced", "a" + block + "b" + block + "c", "a" + crlf2 + "b" + crlf2 + "c"},
+      {"only the first block", "a<![one*/>b<![two*/>c<![one*/>",
+       "a" + crlf2 + "b<![two*/>c" + crlf2},
+      {"end before start: unchanged", "a*/>b<![c", "a*/>b<![c"},
+      {"block alone", "<![x*/>", crlf2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CleanChangeLog(c.text), c.want) << c.name;
+}
+
+// ---------------------------------------------------------------- readers without requests
+
+TEST(Readers, SuitesAndUnknownAddressesNeedNoRequest) {
+  Sites sites;
+  sites.Start();
+  const std::string elv = ElvUIRepoURL(), tuk = TukuiRepoURL();
+  const std::string code = "https://" + CurrentSiteSettings().codeHost;
+  EXPECT_EQ(GetAddonName(elv), "Elv / ElvUI");
+  EXPECT_EQ(GetAddonName(tuk), "Tukui");
+  EXPECT_EQ(GetDownloadURL(elv), code + "/elvui/elvui/repository/archive.zip?ref=master");
+  EXPECT_EQ(GetDownloadURL(tuk), code + "/Tukz/Tukui/repository/archive.zip?ref=master");
+  EXPECT_EQ(GetChangeLog(elv), "");
+  EXPECT_EQ(GetChangeLog(tuk), "");
+  for (const char* address : {"https://unknown.example/addon", "", "Tukui"}) {
+    EXPECT_EQ(GetAddonName(address), "n/a") << address;
+    EXPECT_EQ(GetAddonVersion(address), "n/a") << address;
+    EXPECT_EQ(GetDownloadURL(address), "n/a") << address;
+    EXPECT_EQ(GetChangeLog(address), "") << address;
+  }
+  EXPECT_EQ(sites.Hits(), 0);
+}
+
+// ---------------------------------------------------------------- readers on site pages
+
+TEST(Readers, WoWInterfacePages) {
+  Sites sites;
+  auto& w = sites.wow.srv;
+  w.Serve("/downloads/info1-Bagger.html",
+          "<html><head><title>Bagger : World of Warcraft AddOns : World of Warcraft AddOns"
+          "</title></head><body><div id='version'>Version: 2.4.1</div>"
+          "<div class='postmessage'>Fixed a<![if !x]>junk*/>b</div></body></html>");
+  w.Serve("/downloads/download1-Bagger.html",
+          "<div class='manuallink'><a href='/files/Addon-1.0.zip?1555'>get</a></div>");
+  w.Serve("/downloads/info2-NoQuery.html", "<title>NoQuery</title>");
+  w.Serve("/downloads/download2-NoQuery.html",
+          "<div class='manuallink'><a href='/files/NoQuery-1.0.zip'>get</a></div>");
+  w.Serve("/downloads/info3-Empty.html", "<p>nothing here</p>");
+  w.Serve("/downloads/download3-Empty.html", "<p>nothing here</p>");
+  sites.Start();
+  const std::string page = w.url("/downloads/info1-Bagger.html");
+
+  EXPECT_EQ(GetAddonName(page), "Bagger");  // both copies of the suffix go
+  EXPECT_EQ(GetAddonVersion(page), "2.4.1");
+  EXPECT_EQ(GetDownloadURL(page), w.url("/files/Addon-1.0.zip"));
+  EXPECT_EQ(GetChangeLog(page), "Fixed a\r\n\r\nb");
+  EXPECT_NE(sites.wow.Paths().find("/downloads/download1-Bagger.html"), std::string::npos);
+  EXPECT_EQ(sites.wow.Paths().find('#'), std::string::npos);  // "#changelog" stays local
+
+  // A link without "?" gives the empty text, as does a page without the link.
+  EXPECT_EQ(GetDownloadURL(w.url("/downloads/info2-NoQuery.html")), "");
+  EXPECT_EQ(GetDownloadURL(w.url("/downloads/info3-Empty.html")), "");
+  // A page that is read but holds nothing gives empty texts, not "n/a".
+  EXPECT_EQ(GetAddonName(w.url("/downloads/info3-Empty.html")), "");
+  EXPECT_EQ(GetAddonVersion(w.url("/downloads/info3-Empty.html")), "");
+  EXPECT_EQ(GetChangeLog(w.url("/downloads/info3-Empty.html")), "");
+}
+
+TEST(Readers, CurseForgePages) {
+  Sites sites;
+  auto& c = sites.cf.srv;
+  c.Serve("/wow/addons/bagger",
+          "<title>Bagger - Addons - World of Warcraft - CurseForge</title>");
+  c.Serve("/wow/addons/bagger/files",
+          "<h3 class='text-primary-500 text-lg'>Bagger-3.0.1</h3>"
+          "<div class='user-content min max-h-30 overflow-auto block'>x<![a*/>y</div>");
+  c.Serve("/wow/addons/bagger/download",
+          "<p class='text-sm'>If it does not start, <a href='/api/file/4711'>try again</a></p>");
+  c.Redirect("/api/file/4711", "/cdn/4711");
+  c.Redirect("/cdn/4711", "/media/files/Bagger-3.0.1.zip");
+  c.Serve("/media/files/Bagger-3.0.1.zip", "PK archive bytes", "application/zip");
+  // A download page that moves on and holds no link.
+  c.Redirect("/wow/addons/nolink/download", "/wow/addons/nolink/download/landing");
+  c.Serve("/wow/addons/nolink/download/landing", "<p class='text-sm'>No link here</p>");
+  sites.Start();
+
+  const std::string page = c.url("/wow/addons/bagger");
+  EXPECT_EQ(GetAddonName(page), "Bagger");
+  EXPECT_EQ(GetAddonVersion(page), "Bagger-3.0.1");
+  EXPECT_EQ(GetChangeLog(page), "x\r\n\r\ny");
+  EXPECT_EQ(GetDownloadURL(page), c.url("/media/files/Bagger-3.0.1.zip"));
+
+  const int before = sites.cf.hits;
+  EXPECT_EQ(GetDownloadURL(c.url("/wow/addons/nolink")),
+            c.url("/wow/addons/nolink/download/landing"));
+  EXPECT_EQ(sites.cf.hits - before, 2);  // the download page and its redirect; no archive
+}
+
+TEST(Readers, SuiteVersionsComeFromTheTocFiles) {
+  Sites sites;
+  sites.code.srv.Serve("/elvui/elvui/raw/master/ElvUI/ElvUI.toc",
+                       "## Interface: 90000\r\n## Version: 12.34\r\n## Title: |cff1784d1ElvUI|r\r\n",
+                       "text/plain");
+  sites.code.srv.Serve("/Tukz/Tukui/raw/master/Tukui/Tukui.toc",
+                       "## Interface: 90000\n## Version: 20.1\n## Title: Tukui\n", "text/plain");
+  sites.Start();
+  EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "12.34\r");
+  EXPECT_EQ(GetAddonVersion(TukuiRepoURL()), "20.1");
+}
+
+TEST(Readers, EveryRequestCarriesTheFixedUserAgent) {
+  Sites sites;
+  sites.wow.srv.Serve("/downloads/info1-X.html", "<title>X</title>");
+  sites.cf.srv.Serve("/wow/addons/x/files", "<h3 class='text-primary-500 text-lg'>1</h3>");
+  sites.code.srv.Serve("/Tukz/Tukui/raw/master/Tukui/Tukui.toc", "## Version: 1\n## Title: T");
+  sites.Start();
+  SetHttpUserAgent("someone-else/1.0");
+  GetAddonName(sites.wow.srv.url("/downloads/info1-X.html"));
+  EXPECT_EQ(sites.wow.Agent(), kUserAgent);
+  SetHttpUserAgent("someone-else/1.0");
+  GetAddonVersion(sites.cf.srv.url("/wow/addons/x"));
+  EXPECT_EQ(sites.cf.Agent(), kUserAgent);
+  SetHttpUserAgent("someone-else/1.0");
+  GetAddonVersion(TukuiRepoURL());
+  EXPECT_EQ(sites.code.Agent(), kUserAgent);
+  EXPECT_EQ(HttpUserAgent(), kUserAgent);
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST(Readers, ErrorStatusGivesTheFailureValueWithoutReadingThePage) {
+  // Each error page holds exactly what the readers look for.
+  const std::string bait =
+      "<title>Bait</title><div id='version'>Version: 9</div><div class='postmessage'>log</div>"
+      "<div class='manuallink'><a href='/x.zip?1'>x</a></div>"
+      "<h3 class='text-primary-500 text-lg'>9</h3>"
+      "<div class='user-content min max-h-30 overflow-auto block'>log</div>"
+      "<p class='text-sm'><a href='/x.zip'>x</a></p>";
+  for (int status : {404, 500}) {
+    Sites sites;
+    for (auto* s : {&sites.wow.srv, &sites.cf.srv, &sites.code.srv})
+      s->server().Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        res.set_content(bait, "text/html");
+      });
+    sites.Start();
+    const std::string w = sites.wow.srv.url("/downloads/info1-X.html");
+    const std::string c = sites.cf.srv.url("/wow/addons/x");
+    for (const std::string& page : {w, c}) {
+      EXPECT_EQ(GetAddonName(page), "n/a") << status << " " << page;
+      EXPECT_EQ(GetAddonVersion(page), "n/a") << status << " " << page;
+      EXPECT_EQ(GetDownloadURL(page), "n/a") << status << " " << page;
+      EXPECT_EQ(GetChangeLog(page), "") << status << " " << page;
+    }
+    EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "n/a") << status;
+    EXPECT_EQ(GetAddonVersion(TukuiRepoURL()), "n/a") << status;
+  }
+}
+
+TEST(Readers, CurseForgeArchiveFailureGivesNotAvailable) {
+  Sites sites;
+  sites.cf.srv.Serve("/wow/addons/x/download",
+                     "<p class='text-sm'><a href='/gone.zip'>try again</a></p>");
+  sites.cf.srv.Status("/gone.zip", 404);
+  sites.Start();
+  EXPECT_EQ(GetDownloadURL(sites.cf.srv.url("/wow/addons/x")), "n/a");
+}
+
+TEST(Readers, UnreachableSiteGivesTheFailureValue) {
+  std::string address;
+  {
+    TestServer gone;
+    gone.Start();
+    SiteSettings s;
+    s.wowinterfaceHost = gone.host();
+    s.connectTimeoutSeconds = 5;
+    SetSiteSettings(s);
+    address = gone.url("/downloads/info1-X.html");
+  }
+  EXPECT_EQ(GetAddonName(address), "n/a");
+  EXPECT_EQ(GetAddonVersion(address), "n/a");
+  EXPECT_EQ(GetDownloadURL(address), "n/a");
+  EXPECT_EQ(GetChangeLog(address), "");
+}
+
+TEST(Readers, UntrustedCodeHostGivesNotAvailable) {
+  TestServer code(TestServer::kHttpsUnknownCa);
+  code.Serve("/elvui/elvui/raw/master/ElvUI/ElvUI.toc", "## Version: 1\n## Title: T");
+  code.Start();
+  SiteSettings s;
+  s.codeHost = code.host();
+  s.extraCaBundle = TestServer::CaFile();
+  SetSiteSettings(s);
+  EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "n/a");
+}
