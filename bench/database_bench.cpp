@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 void FillTable(TStringGrid& grid, int rows) {
   InitAddonTable(grid);
@@ -77,9 +77,14 @@ double ToXmlAndBack(int rows) {
 int main() {
   double small = SaveAndLoad(5000);
   double large = SaveAndLoad(20000);
+  // A third size tells a cache effect (the 5,000-row file still fits the processor's
+  // caches) from work that really grows faster than the table.
+  double larger = SaveAndLoad(40000);
   std::printf("database: save+load 5,000 rows %.0f ms, 20,000 rows %.0f ms (best of %d)\n",
               small * 1000, large * 1000, kRounds);
   bench::Verdict("database 20k/5k", large / small, 4.5);
+  std::printf("database: 40,000 rows %.0f ms, 40k/20k ratio %.3f (linear work gives 2)\n",
+              larger * 1000, larger / large);
   std::printf("database: GridToXml + GridFromXml alone, 20,000 rows %.0f ms\n",
               ToXmlAndBack(20000) * 1000);
   std::printf("ABSOLUTE database 20k: %.3f s (goal < 1 s) %s\n", large,
