@@ -1,60 +1,93 @@
-// Saving and loading the addon database with 20,000 rows: the start-up and every add or
-// remove pay for this, so it has to stay far below a second.
-#include <benchmark/benchmark.h>
-
+// Saving and loading the addon database: SaveAddonDB followed by LoadAddonDB of a table of
+// 5,000 and of 20,000 addon rows. The start-up and every add or remove pay for this, so it
+// has to grow linearly and stay far below a second. Prints the 20k/5k ratio (linear work
+// gives 4), the 20k time itself, and for comparison the in-memory part alone (GridToXml and
+// GridFromXml, no files).
+#include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "BenchTiming.h"
 #include "StringGrid.h"
 #include "TestFiles.h"
 #include "uAddonSites.h"
+#include "uAddonTable.h"
 
 namespace {
 
-void BigTable(TStringGrid& g, int rows) {
-  std::vector<TGridColumn> cols;
-  for (int i = 0; i < 7; ++i) cols.push_back({"Title " + std::to_string(i), 100, i == 0});
-  g.SetColumns(cols);
-  g.SetFixedCols(1);
-  g.SetRowCount(rows + 1);
+constexpr int kRounds = 5;
+
+void FillTable(TStringGrid& grid, int rows) {
+  InitAddonTable(grid);
+  grid.BeginUpdate();
+  grid.SetRowCount(rows + 1);
   for (int r = 1; r <= rows; ++r) {
     std::string n = std::to_string(r);
-    g.SetCell(0, r, n);
-    g.SetCell(1, r, r % 2 ? "1" : "0");
-    g.SetCell(2, r, "https://www.curseforge.com/wow/addons/addon-number-" + n);
-    g.SetCell(3, r, "Addon & Friends <" + n + ">");
-    g.SetCell(4, r, "v" + n + ".0.1");
-    g.SetCell(5, r, "https://www.curseforge.com/wow/addons/addon-number-" + n + "/download/1/file");
-    g.SetCell(6, r, "Curseforge");
-    g.SetCell(7, r, "Ok");
+    grid.SetCell(0, r, n);
+    grid.SetCell(1, r, r % 4 ? "1" : "0");
+    grid.SetCell(2, r, "https://www.curseforge.com/wow/addons/addon-" + n);
+    grid.SetCell(3, r, "Addon & Friends <" + n + ">");
+    grid.SetCell(4, r, "addon-" + n + "-v10.2." + std::to_string(r % 97) + ".zip");
+    grid.SetCell(5, r, "https://www.curseforge.com/wow/addons/addon-" + n + "/download/" +
+                           std::to_string(4000000 + r) + "/file");
+    grid.SetCell(6, r, "Curseforge");
+    grid.SetCell(7, r, r % 5 ? "Ok" : "New");
+    if (r % 50 == 0) grid.SetRowHeight(r, 0);  // some rows hidden by a filter
   }
+  grid.EndUpdate();
 }
 
-void BM_SaveAndLoad20000(benchmark::State& state) {
+// Best time of one save and one load of a table of the given size.
+double SaveAndLoad(int rows) {
   ScopedAppFolder app;
-  TStringGrid g;
-  BigTable(g, 20000);
-  for (auto _ : state) {
-    SaveAddonDB(g);
-    TStringGrid back;
-    LoadAddonDB(back);
-    benchmark::DoNotOptimize(back.RowCount());
+  TStringGrid table;
+  FillTable(table, rows);
+  SaveAddonDB(table);  // so every timed save also rotates a backup copy
+  double best = 1e300;
+  for (int i = 0; i < kRounds; ++i) {
+    TStringGrid loaded;
+    InitAddonTable(loaded);
+    double t = bench::Seconds([&] {
+      SaveAddonDB(table);
+      LoadAddonDB(loaded);
+    });
+    if (loaded.RowCount() != rows + 1 || loaded.Cell(3, rows) != table.Cell(3, rows)) {
+      std::printf("database: the loaded table differs from the saved one\n");
+      std::exit(1);
+    }
+    best = std::min(best, t);
   }
+  return best;
 }
-BENCHMARK(BM_SaveAndLoad20000)->Unit(benchmark::kMillisecond);
 
-void BM_ToXmlAndBack20000(benchmark::State& state) {
-  TStringGrid g;
-  BigTable(g, 20000);
-  for (auto _ : state) {
-    std::string xml = GridToXml(g);
+// Best time of the text conversion alone, there and back.
+double ToXmlAndBack(int rows) {
+  TStringGrid table;
+  FillTable(table, rows);
+  double best = 1e300;
+  for (int i = 0; i < kRounds; ++i) {
     TStringGrid back;
-    GridFromXml(back, xml);
-    benchmark::DoNotOptimize(back.RowCount());
+    best = std::min(best, bench::Seconds([&] { GridFromXml(back, GridToXml(table)); }));
   }
+  return best;
 }
-BENCHMARK(BM_ToXmlAndBack20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+  double small = SaveAndLoad(5000);
+  double large = SaveAndLoad(20000);
+  // A third size tells a cache effect (the 5,000-row file still fits the processor's
+  // caches) from work that really grows faster than the table.
+  double larger = SaveAndLoad(40000);
+  std::printf("database: save+load 5,000 rows %.0f ms, 20,000 rows %.0f ms (best of %d)\n",
+              small * 1000, large * 1000, kRounds);
+  bench::Verdict("database 20k/5k", large / small, 4.5);
+  std::printf("database: 40,000 rows %.0f ms, 40k/20k ratio %.3f (linear work gives 2)\n",
+              larger * 1000, larger / large);
+  std::printf("database: GridToXml + GridFromXml alone, 20,000 rows %.0f ms\n",
+              ToXmlAndBack(20000) * 1000);
+  std::printf("ABSOLUTE database 20k: %.3f s (goal < 1 s) %s\n", large,
+              large < 1.0 ? "met" : "NOT MET");
+  return 0;
+}
