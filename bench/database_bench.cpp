@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 void FillTable(TStringGrid& grid, int rows) {
   InitAddonTable(grid);

@@ -98,14 +98,10 @@ int main() {
   TestServer server(TestServer::kHttps);
   // The pages go out uncompressed: for a text type the test server would brotli-compress
   // every answer at the slowest quality, a server cost (milliseconds per page) that a real
-  // site does not pay per request and that has nothing to do with the reader. As a real
-  // site also: no Nagle delay on small writes, and many requests per connection (the test
-  // server's default closes a connection after five).
+  // site does not pay per request and that has nothing to do with the reader.
   for (int i = 0; i < kPages; ++i)
     server.Serve("/wow/addons/a" + std::to_string(i) + "/files", FilesPage(i),
                  "application/octet-stream");
-  server.server().set_tcp_nodelay(true);
-  server.server().set_keep_alive_max_count(100000);
   server.Start();
 
   SiteSettings settings = CurrentSiteSettings();

@@ -445,8 +445,10 @@ std::vector<std::pair<long long, const XmlNode*>> NumberedChildren(const XmlNode
       continue;
     found.emplace_back(j, &c);
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+  // Files this program writes list them in order; only others need the sort.
+  if (!std::is_sorted(found.begin(), found.end(), byNumber))
+    std::stable_sort(found.begin(), found.end(), byNumber);
   found.erase(std::unique(found.begin(), found.end(),
                           [](const auto& a, const auto& b) { return a.first == b.first; }),
               found.end());

@@ -71,7 +71,11 @@ TestServer::TestServer(Kind kind) : kind_(kind) {
     if (!server_->is_valid()) throw std::runtime_error("SSL test server could not start");
   }
   // Clients keep their connections open; a short keep-alive lets Stop() return quickly.
+  // Many requests per connection and no Nagle delay, so loopback tests and benchmarks
+  // measure the client rather than the server.
   server_->set_keep_alive_timeout(1);
+  server_->set_keep_alive_max_count(100000);
+  server_->set_tcp_nodelay(true);
 }
 
 TestServer::~TestServer() { Stop(); }
