@@ -22,19 +22,6 @@ const std::array<int, 8> kDesignColumnWidths = {64, 60, 175, 125, 75, 150, 150, 
 
 namespace {
 
-// Holds the grid's notices back for the life of the object, so a bulk change reaches the
-// view as one GridChanged() instead of one notice per cell.
-class UpdateBlock {
- public:
-  explicit UpdateBlock(TStringGrid& grid) : grid_(grid) { grid_.BeginUpdate(); }
-  ~UpdateBlock() { grid_.EndUpdate(); }
-  UpdateBlock(const UpdateBlock&) = delete;
-  UpdateBlock& operator=(const UpdateBlock&) = delete;
-
- private:
-  TStringGrid& grid_;
-};
-
 // Runs a clean-up step on every way out of a scope, exceptions included.
 template <typename F>
 class AtExit {
@@ -63,7 +50,7 @@ int32_t CompareBytes(const std::string& a, const std::string& b) {
 
 void SetSelectColumn(TStringGrid& grid, const char* value) {
   {
-    UpdateBlock block(grid);
+    GridUpdate block(grid);
     for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(1, r, value);
   }
   grid.Repaint();
@@ -72,7 +59,7 @@ void SetSelectColumn(TStringGrid& grid, const char* value) {
 }  // namespace
 
 void InitAddonTable(TStringGrid& grid) {
-  UpdateBlock block(grid);
+  GridUpdate block(grid);
   grid.Clear();
   std::vector<TGridColumn> columns(kColumnTitleKeys.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -96,7 +83,7 @@ void ApplyTableOptions(TStringGrid& grid) {
   static constexpr GridOption kOn[] = {goFixedVertLine, goFixedHorzLine,     goVertLine,
                                        goHorzLine,      goDrawFocusSelected, goColSizing,
                                        goRowSelect,     goDblClickAutoSize,  goSmoothScroll};
-  UpdateBlock block(grid);
+  GridUpdate block(grid);
   for (int o = 0; o < GridOptionCount; ++o) {
     auto option = static_cast<GridOption>(o);
     grid.SetOption(option, std::find(std::begin(kOn), std::end(kOn), option) != std::end(kOn));
@@ -127,7 +114,7 @@ void LoadAddonList(const TStringGrid& grid) {
 void WriteAddonList(TStringGrid& grid) {
   // The array is emptied however the rebuild ends; a failure still reaches the caller.
   AtExit clear([] { AddonList.clear(); });
-  UpdateBlock block(grid);
+  GridUpdate block(grid);
   for (int r = grid.RowCount() - 1; r >= 1; --r) DeleteGridRow(grid, r);
   for (std::size_t r = 1; r < AddonList.size(); ++r) {
     int row = static_cast<int>(r);
@@ -153,7 +140,7 @@ void RestoreSelections(TStringGrid& grid) {
     grid.Repaint();
     SelectionBackup.clear();
   });
-  UpdateBlock block(grid);
+  GridUpdate block(grid);
   for (std::size_t r = 0; r < SelectionBackup.size() && static_cast<int>(r) < grid.RowCount();
        ++r)
     grid.SetCell(1, static_cast<int>(r), SelectionBackup[r]);
@@ -163,7 +150,7 @@ void DeleteGridRow(TStringGrid& grid, int32_t row) {
   // Only addon rows can go: the title row stays, and an index past the end must not take
   // the last row with it.
   if (row < 1 || row >= grid.RowCount()) return;
-  UpdateBlock block(grid);
+  GridUpdate block(grid);
   int last = grid.RowCount() - 1;
   for (int i = row; i < last; ++i)
     for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, i, grid.Cell(c, i + 1));
@@ -188,7 +175,7 @@ void SortAddonList(TStringGrid& grid, const std::string& key) {
 }
 
 void RenumberAddonList(TStringGrid& grid) {
-  UpdateBlock block(grid);
+  GridUpdate block(grid);
   for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, std::to_string(r));
 }
 

@@ -173,15 +173,16 @@ quint32 FilterAddonList(TStringGrid& grid, const QString& text) {
   const int h = grid.RowHeight(0);
   const int lastCol = grid.ColCount() - 1;
   quint32 shown = 0;
-  grid.BeginUpdate();
-  for (int r = 1; r < grid.RowCount(); ++r) {
-    bool match = false;
-    for (int c = 1; c <= lastCol && !match; ++c)
-      match = QString::fromUtf8(grid.Cell(c, r)).toLower().contains(f);
-    grid.SetRowHeight(r, match ? h : 0);
-    if (match) ++shown;
+  {
+    GridUpdate update(grid);
+    for (int r = 1; r < grid.RowCount(); ++r) {
+      bool match = false;
+      for (int c = 1; c <= lastCol && !match; ++c)
+        match = QString::fromUtf8(grid.Cell(c, r)).toLower().contains(f);
+      grid.SetRowHeight(r, match ? h : 0);
+      if (match) ++shown;
+    }
   }
-  grid.EndUpdate();
   // After EndUpdate, so that the view hears of it even when no height changed.
   if (grid.RowCount() > 1) grid.SetRow(1);
   return shown;
@@ -189,9 +190,8 @@ quint32 FilterAddonList(TStringGrid& grid, const QString& text) {
 
 void ShowAllRows(TStringGrid& grid) {
   const int h = grid.RowHeight(0);
-  grid.BeginUpdate();
+  GridUpdate update(grid);
   for (int r = 1; r < grid.RowCount(); ++r) grid.SetRowHeight(r, h);
-  grid.EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -138,3 +138,16 @@ class TStringGrid {
   bool pending_ = false;
   GridObserver* observer_ = nullptr;
 };
+
+// Holds a grid's notices back for the life of the object, so a bulk change reaches the
+// view as one GridChanged() instead of one notice per cell.
+class GridUpdate {
+ public:
+  explicit GridUpdate(TStringGrid& grid) : grid_(grid) { grid_.BeginUpdate(); }
+  ~GridUpdate() { grid_.EndUpdate(); }
+  GridUpdate(const GridUpdate&) = delete;
+  GridUpdate& operator=(const GridUpdate&) = delete;
+
+ private:
+  TStringGrid& grid_;
+};

@@ -501,17 +501,6 @@ class RepaintOnExit {
   TStringGrid& g_;
 };
 
-class UpdateScope {
- public:
-  explicit UpdateScope(TStringGrid& g) : g_(g) { g_.BeginUpdate(); }
-  ~UpdateScope() { g_.EndUpdate(); }
-  UpdateScope(const UpdateScope&) = delete;
-  UpdateScope& operator=(const UpdateScope&) = delete;
-
- private:
-  TStringGrid& g_;
-};
-
 std::string DatabasePath() { return AppDataFolder() + "addondb.xml"; }
 
 bool PathExists(const std::string& path) {
@@ -665,7 +654,7 @@ std::string GridToXml(const TStringGrid& table) {
 }
 
 void GridFromXml(TStringGrid& table, const std::string& xml) {
-  UpdateScope update(table);
+  GridUpdate update(table);
   table.Clear();
   const XmlNode doc = XmlReader(xml).ReadDocument();
   const XmlNode* root = &doc;
@@ -755,7 +744,7 @@ void LoadAddonDB(TStringGrid& table) {
     WriteDatabase(table, path);
     return;
   }
-  UpdateScope update(table);
+  GridUpdate update(table);
   table.Clear();
   std::string xml = ReadWholeFile(path);
   try {
