@@ -37,14 +37,16 @@ void FillTable(TStringGrid& grid, int rows) {
   grid.EndUpdate();
 }
 
-// Best time of one save and one load of a table of the given size.
-double SaveAndLoad(int rows) {
-  ScopedAppFolder app;
-  TStringGrid table;
-  FillTable(table, rows);
-  SaveAddonDB(table);  // so every timed save also rotates a backup copy
-  double best = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
+// One table of a given size in a per-user folder of its own, saved once beforehand so that
+// every timed save also rotates a backup copy.
+struct Subject {
+  explicit Subject(int n) : rows(n) {
+    FillTable(table, rows);
+    SaveAddonDB(table);
+  }
+  // One save and one load, timed.
+  double Round() {
+    setenv("XDG_CONFIG_HOME", app.base().path().c_str(), 1);  // this subject's folder
     TStringGrid loaded;
     InitAddonTable(loaded);
     double t = bench::Seconds([&] {
@@ -55,10 +57,12 @@ double SaveAndLoad(int rows) {
       std::printf("database: the loaded table differs from the saved one\n");
       std::exit(1);
     }
-    best = std::min(best, t);
+    return t;
   }
-  return best;
-}
+  int rows;
+  ScopedAppFolder app;
+  TStringGrid table;
+};
 
 // Best time of the text conversion alone, there and back.
 double ToXmlAndBack(int rows) {
@@ -75,11 +79,17 @@ double ToXmlAndBack(int rows) {
 }  // namespace
 
 int main() {
-  double small = SaveAndLoad(5000);
-  double large = SaveAndLoad(20000);
-  // A third size tells a cache effect (the 5,000-row file still fits the processor's
-  // caches) from work that really grows faster than the table.
-  double larger = SaveAndLoad(40000);
+  // The sizes take their rounds in turn, so a slow moment of the machine or a heap grown by
+  // the larger tables weighs on all of them alike; the best round of each counts. A third
+  // size tells a cache effect (the 5,000-row file still fits the processor's caches) from
+  // work that really grows faster than the table.
+  Subject s5(5000), s20(20000), s40(40000);
+  double small = 1e300, large = 1e300, larger = 1e300;
+  for (int i = 0; i < kRounds; ++i) {
+    small = std::min(small, s5.Round());
+    large = std::min(large, s20.Round());
+    larger = std::min(larger, s40.Round());
+  }
   std::printf("database: save+load 5,000 rows %.0f ms, 20,000 rows %.0f ms (best of %d)\n",
               small * 1000, large * 1000, kRounds);
   bench::Verdict("database 20k/5k", large / small, 4.5);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -125,9 +126,11 @@ const char* Bool(bool b) { return b ? "True" : "False"; }
 
 // ---------------------------------------------------------------- reading
 
+// Names and values are views into the file text, or into the reader's store for values that
+// needed decoding; a large table thus costs no allocation per attribute.
 struct XmlNode {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attrs;
+  std::string_view name;
+  std::vector<std::pair<std::string_view, std::string_view>> attrs;
   std::vector<XmlNode> children;
 
   const XmlNode* Child(std::string_view n) const {
@@ -135,7 +138,7 @@ struct XmlNode {
       if (c.name == n) return &c;
     return nullptr;
   }
-  const std::string* Attr(std::string_view n) const {
+  const std::string_view* Attr(std::string_view n) const {
     for (const auto& a : attrs)
       if (a.first == n) return &a.second;
     return nullptr;
@@ -228,11 +231,11 @@ class XmlReader {
     Fail("unterminated document type");
   }
 
-  std::string ReadName() {
+  std::string_view ReadName() {
     if (Eof() || !IsNameStart(static_cast<unsigned char>(s_[p_]))) Fail("name expected");
     std::size_t start = p_;
     while (!Eof() && IsNameChar(static_cast<unsigned char>(s_[p_]))) ++p_;
-    return std::string(s_.substr(start, p_ - start));
+    return s_.substr(start, p_ - start);
   }
 
   static void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -284,10 +287,20 @@ class XmlReader {
 
   // Attribute value with its quotes. A raw '<' is accepted; tab, LF and CR become one
   // blank each, CR LF one blank together; other control characters stay.
-  std::string ReadAttrValue() {
+  std::string_view ReadAttrValue() {
     if (Eof() || (s_[p_] != '"' && s_[p_] != '\'')) Fail("quoted attribute value expected");
     char quote = s_[p_++];
-    std::string v;
+    // Most values need no decoding: they are handed out as a view of the text itself.
+    std::size_t plainEnd = p_;
+    while (plainEnd < s_.size() && s_[plainEnd] != quote && s_[plainEnd] != '&' &&
+           s_[plainEnd] != '\t' && s_[plainEnd] != '\n' && s_[plainEnd] != '\r')
+      ++plainEnd;
+    if (plainEnd < s_.size() && s_[plainEnd] == quote) {
+      std::string_view raw = s_.substr(p_, plainEnd - p_);
+      p_ = plainEnd + 1;
+      return raw;
+    }
+    std::string& v = store_.emplace_back();
     for (;;) {
       if (Eof()) Fail("unterminated attribute value");
       std::size_t run = p_;
@@ -322,7 +335,7 @@ class XmlReader {
     for (;;) {
       bool spaced = !Eof() && IsSpace(s_[p_]);
       SkipSpace();
-      if (Eof()) Fail("unterminated start tag <" + node.name + ">");
+      if (Eof()) Fail("unterminated start tag <" + std::string(node.name) + ">");
       if (At("/>")) {
         p_ += 2;
         --depth_;
@@ -332,27 +345,29 @@ class XmlReader {
         ++p_;
         break;
       }
-      if (!spaced) Fail("blank expected in <" + node.name + ">");
-      std::string an = ReadName();
+      if (!spaced) Fail("blank expected in <" + std::string(node.name) + ">");
+      std::string_view an = ReadName();
       SkipSpace();
-      if (Eof() || s_[p_] != '=') Fail("'=' expected after " + an);
+      if (Eof() || s_[p_] != '=') Fail("'=' expected after " + std::string(an));
       ++p_;
       SkipSpace();
-      std::string av = ReadAttrValue();
-      if (node.Attr(an)) Fail("attribute " + an + " given twice");
-      node.attrs.emplace_back(std::move(an), std::move(av));
+      std::string_view av = ReadAttrValue();
+      if (node.Attr(an)) Fail("attribute " + std::string(an) + " given twice");
+      if (node.attrs.empty()) node.attrs.reserve(3);  // cell elements carry three
+      node.attrs.emplace_back(an, av);
     }
     // Content: text is not kept (this layout holds everything in attributes), but it is
     // checked so that a broken file does not pass as a good one.
     std::string scratch;
     for (;;) {
-      if (Eof()) Fail("element <" + node.name + "> not closed");
+      if (Eof()) Fail("element <" + std::string(node.name) + "> not closed");
       char c = s_[p_];
       if (c == '<') {
         if (At("</")) {
           p_ += 2;
-          std::string end = ReadName();
-          if (end != node.name) Fail("</" + node.name + "> expected, found </" + end + ">");
+          std::string_view end = ReadName();
+          if (end != node.name)
+            Fail("</" + std::string(node.name) + "> expected, found </" + std::string(end) + ">");
           SkipSpace();
           if (Eof() || s_[p_] != '>') Fail("'>' expected");
           ++p_;
@@ -383,6 +398,7 @@ class XmlReader {
   std::string_view s_;
   std::size_t p_ = 0;
   int depth_ = 0;
+  std::deque<std::string> store_;  // decoded values; a deque keeps their addresses
 };
 
 // ---------------------------------------------------------------- values by path
@@ -399,7 +415,7 @@ const XmlNode* Element(const XmlNode* root, std::string_view path) {
 }
 
 // "a/b/attr": the attribute attr of the element a/b below root.
-const std::string* Value(const XmlNode* root, std::string_view path) {
+const std::string_view* Value(const XmlNode* root, std::string_view path) {
   auto slash = path.rfind('/');
   const XmlNode* n =
       slash == std::string_view::npos ? root : Element(root, path.substr(0, slash));
@@ -407,13 +423,13 @@ const std::string* Value(const XmlNode* root, std::string_view path) {
 }
 
 int IntValue(const XmlNode* root, std::string_view path, int fallback) {
-  const std::string* v = Value(root, path);
+  const std::string_view* v = Value(root, path);
   int out = 0;
   if (v && text::ParseInt32(*v, out)) return out;
   return fallback;
 }
 
-bool IsTrue(const std::string* v) {
+bool IsTrue(const std::string_view* v) {
   if (!v || v->size() != 4) return false;
   static const char kTrue[] = "true";
   for (std::size_t i = 0; i < 4; ++i) {
@@ -656,7 +672,8 @@ std::string GridToXml(const TStringGrid& table) {
 void GridFromXml(TStringGrid& table, const std::string& xml) {
   GridUpdate update(table);
   table.Clear();
-  const XmlNode doc = XmlReader(xml).ReadDocument();
+  XmlReader reader(xml);  // owns the decoded values the document points at
+  const XmlNode doc = reader.ReadDocument();
   const XmlNode* root = &doc;
 
   if (IntValue(root, "grid/version", -1) == -1) throw std::runtime_error("Not a valid grid file");
@@ -671,17 +688,17 @@ void GridFromXml(TStringGrid& table, const std::string& xml) {
       for (int i = 0; i < k; ++i) {
         const XmlNode* el = colsNode->Child("column" + std::to_string(i));
         TGridColumn col;
-        if (const std::string* w = Value(el, "width/value")) {
+        if (const std::string_view* w = Value(el, "width/value")) {
           int width = 0;
           col.Width = text::ParseInt32(*w, width) ? width : 64;
         }
-        const std::string* bs = Value(el, "buttonstyle/value");
+        const std::string_view* bs = Value(el, "buttonstyle/value");
         int style = 0;
         if (bs && !text::ParseInt32(*bs, style))
-          throw std::runtime_error("\"" + *bs + "\" is not a valid integer value");
+          throw std::runtime_error("\"" + std::string(*bs) + "\" is not a valid integer value");
         col.CheckBox = style == 4;
-        const std::string* title = Value(el, "title/caption/value");
-        col.Title = title ? *title : "title " + std::to_string(i);
+        const std::string_view* title = Value(el, "title/caption/value");
+        col.Title = title ? std::string(*title) : "title " + std::to_string(i);
         // The column goes to the position its index names; an index outside the columns
         // added so far leaves it at the end.
         int pos = IntValue(el, "index/value", i);
@@ -706,8 +723,9 @@ void GridFromXml(TStringGrid& table, const std::string& xml) {
     else
       table.SetDefaultColWidth(-1);
 
-    const std::string* color = Value(root, "grid/design/color");
-    table.SetColorName(color ? (IsColorName(*color) ? *color : table.ColorName()) : "clWindow");
+    const std::string_view* color = Value(root, "grid/design/color");
+    table.SetColorName(color ? (IsColorName(std::string(*color)) ? std::string(*color) : table.ColorName())
+                             : "clWindow");
 
     const XmlNode* rowsNode = Element(root, "grid/design/rows");
     for (const auto& [j, el] :
@@ -731,8 +749,8 @@ void GridFromXml(TStringGrid& table, const std::string& xml) {
       int c = IntValue(el, "column", -1);
       int r = IntValue(el, "row", -1);
       if (c < 0 || r < 0 || c >= table.ColCount() || r >= table.RowCount()) continue;
-      const std::string* t = el->Attr("text");
-      table.SetCell(c, r, t ? *t : std::string());
+      const std::string_view* t = el->Attr("text");
+      table.SetCell(c, r, t ? std::string(*t) : std::string());
     }
   }
 }
