@@ -79,16 +79,22 @@ double ToXmlAndBack(int rows) {
 }  // namespace
 
 int main() {
-  // The sizes take their rounds in turn, so a slow moment of the machine or a heap grown by
-  // the larger tables weighs on all of them alike; the best round of each counts. A third
-  // size tells a cache effect (the 5,000-row file still fits the processor's caches) from
-  // work that really grows faster than the table.
-  Subject s5(5000), s20(20000), s40(40000);
-  double small = 1e300, large = 1e300, larger = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    small = std::min(small, s5.Round());
-    large = std::min(large, s20.Round());
-    larger = std::min(larger, s40.Round());
+  // The two sizes of the goal take their rounds in turn, so a slow moment of the machine or
+  // a heap grown by the larger table weighs on both alike; the best round of each counts.
+  double small = 1e300, large = 1e300;
+  {
+    Subject s5(5000), s20(20000);
+    for (int i = 0; i < kRounds; ++i) {
+      small = std::min(small, s5.Round());
+      large = std::min(large, s20.Round());
+    }
+  }
+  // A third size, alone, tells a cache effect (the 5,000-row file still fits the
+  // processor's caches) from work that really grows faster than the table.
+  double larger = 1e300;
+  {
+    Subject s40(40000);
+    for (int i = 0; i < kRounds; ++i) larger = std::min(larger, s40.Round());
   }
   std::printf("database: save+load 5,000 rows %.0f ms, 20,000 rows %.0f ms (best of %d)\n",
               small * 1000, large * 1000, kRounds);
