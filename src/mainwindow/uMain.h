@@ -228,6 +228,29 @@ class TForm1 : public QMainWindow {
   // Keeps the status, waving and notice panels centred in the window.
   void CentrePanels();
 
+  // ---- check and install runs (uMain_runs.cpp)
+  void CheckForUpdates();
+  void CheckSingleAddon();
+  void UpdateAddons();
+  void UpdateSingleAddon();
+  // ---- end of check and install runs
+
+  // ---- status overlay and animations (uMain_overlay.cpp)
+  void ShowStatusPanel();
+  void HideStatusPanel();
+  void ResizeStatusPanel();
+  // ---- end of status overlay and animations
+
+  // ---- adding and removing addons (uMain_addremove.cpp)
+  void AddNewAddons();
+  void RemoveSelectedAddons();
+  void RemoveSingleAddon();
+  // ---- end of adding and removing addons
+
+  // ---- retired-site conversion and the dialog commands (uMain_dialogs.cpp)
+  void ConvertRetiredSiteAddons();
+  // ---- end of retired-site conversion and the dialog commands
+
   // ---- events of the window
   void FormCreate();
   void FormResize();

@@ -110,59 +110,6 @@ void TForm1::imgGradientClick() {
   if (panFilter->isVisible()) panFilter->hide();
 }
 
-// ---------------------------------------------------------------- commands of later work
-void TForm1::mAddNewAddonClick() {
-  // Adds addons through the add dialog (AddNewAddons) once adding is built.
-}
-void TForm1::cmdAddNewAddonClick() {
-  // Adds addons through the add dialog (AddNewAddons) once adding is built.
-}
-void TForm1::mRemoveAddonClick() {
-  // Removes the selected rows (RemoveSelectedAddons) once removing is built.
-}
-void TForm1::cmdRemoveAddonClick() {
-  // Removes the selected rows (RemoveSelectedAddons) once removing is built.
-}
-void TForm1::mCheckForAddonUpdatesClick() {
-  // Saves the selections, then starts a check run (CheckForUpdates) once runs are built.
-}
-void TForm1::cmdCheckForAddonUpdatesClick() {
-  // Starts a check run of the selected rows (CheckForUpdates) once runs are built.
-}
-void TForm1::mUpdateAddonsClick() {
-  // Saves the selections, then starts an install run (UpdateAddons) once runs are built.
-}
-void TForm1::cmdUpdateAddonsClick() {
-  // Starts an install run of the selected rows (UpdateAddons) once runs are built.
-}
-void TForm1::pmCheckForUpdateClick() {
-  // Checks the right-clicked row alone (CheckSingleAddon) once runs are built.
-}
-void TForm1::pmUpdateClick() {
-  // Checks and installs the right-clicked row (UpdateSingleAddon) once runs are built.
-}
-void TForm1::pmRemClick() {
-  // Removes the right-clicked row (RemoveSingleAddon) once removing is built.
-}
-void TForm1::pmAddonChangesClick() {
-  // Shows the change-log window centred once it is built.
-}
-void TForm1::mShortHelpClick() {
-  // Shows the short help centred once it is built.
-}
-void TForm1::cmdHelpClick() {
-  // Shows the short help centred once it is built.
-}
-void TForm1::mInfoClick() {
-  // Shows the about window centred once it is built.
-}
-void TForm1::cmdInfoClick() {
-  // Shows the about window centred once it is built.
-}
-void TForm1::cmdConfirmClick() {
-  // Converts the rows of the retired site (ConvertRetiredSiteAddons) once it is built.
-}
-
 // ---------------------------------------------------------------- legend
 void TForm1::cmdHelpMouseEnter() {
   if (!panFilter->isVisible()) {

@@ -105,10 +105,6 @@ void TForm1::FormCreate() {
   CheckForRetiredSiteAddons();
 }
 
-void TForm1::CheckForRetiredSiteAddons() {
-  // Looks for rows of the retired site and shows the notice once the conversion is built.
-}
-
 // ---------------------------------------------------------------- closing
 void TForm1::FormCloseQuery(bool& CanClose) {
   CanClose = false;
@@ -154,25 +150,4 @@ void TForm1::FormClose() {
     logOpen_ = false;
     CloseLog();
   });
-}
-
-// ---------------------------------------------------------------- timers
-void TForm1::TimerAniRunTimer() {
-  // Advances the running figure and fits the status overlay once the overlay is built.
-}
-
-void TForm1::TimerAniWaveTimer() {
-  // The wave lasts 30 ticks; closing waits for it to stop by itself. The panel stays hidden
-  // until there are frames to show in it, so the start-up shows no empty box meanwhile.
-  WaveFrame = WaveFrame < 9 ? WaveFrame + 1 : 0;
-  ++WaveTicks;
-  if (WaveTicks >= 30) {
-    panGnomeWave->hide();
-    WaveTicks = 0;
-    TimerAniWave->stop();
-  }
-}
-
-void TForm1::TimerStatusCloseTimer() {
-  // Closes the status overlay and enables the commands once the overlay is built.
 }
