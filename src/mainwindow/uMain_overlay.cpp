@@ -5,8 +5,22 @@
 
 #include "uMain.h"
 
-void TForm1::ShowStatusPanel() {}
-void TForm1::HideStatusPanel() {}
+// The start of a run: the overlay shows with empty texts; the first running tick sizes it.
+void TForm1::ShowStatusPanel() {
+  TimerStatusClose->stop();
+  TimerAniRun->start();
+  lblStatus->clear();
+  lblAddonName->clear();
+  lblProgress->clear();
+  panStatus->show();
+  panStatus->raise();
+}
+
+void TForm1::HideStatusPanel() {
+  panStatus->hide();
+  TimerAniRun->stop();
+  TimerStatusClose->stop();
+}
 void TForm1::ResizeStatusPanel() {}
 
 // ---------------------------------------------------------------- timers
@@ -26,6 +40,9 @@ void TForm1::TimerAniWaveTimer() {
   }
 }
 
+// Five seconds after a run: the overlay goes and the command set comes back, Update only
+// after a check run.
 void TForm1::TimerStatusCloseTimer() {
-  // Closes the status overlay and enables the commands.
+  HideStatusPanel();
+  EnableCommandSet();
 }
