@@ -16,15 +16,10 @@ TfrmAddonChanges* frmAddonChanges = nullptr;
 
 TfrmAddonChanges::TfrmAddonChanges(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAddonChanges"));
-  resize(480, 320);
-  setMinimumSize(480, 320);
+  SetDesignSize(this, 480, 320);
 
   imgLogo = MakeLogo(this, QStringLiteral(":/icons/changes.svg"));
-  lblAddonName = new QLabel(this);
-  lblAddonName->setObjectName(QStringLiteral("lblAddonName"));
-  QFont bold = lblAddonName->font();
-  bold.setBold(true);
-  lblAddonName->setFont(bold);
+  lblAddonName = MakeBoldLabel(this, QStringLiteral("lblAddonName"));
   lblAddonVersion = new QLabel(this);
   lblAddonVersion->setObjectName(QStringLiteral("lblAddonVersion"));
   lblAddonURL = new QLabel(this);
@@ -34,9 +29,7 @@ TfrmAddonChanges::TfrmAddonChanges(QWidget* parent) : QDialog(parent) {
   for (QLabel* label : {lblAddonName, lblAddonVersion, lblAddonURL})
     label->setTextFormat(Qt::PlainText);
 
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+  Panel1 = MakePanel(this);
   lblShortVersionInfo = new QLabel(Panel1);
   lblShortVersionInfo->setObjectName(QStringLiteral("lblShortVersionInfo"));
   memAddonChanges = MakeMemo(Panel1, QStringLiteral("memAddonChanges"));
@@ -74,15 +67,13 @@ void TfrmAddonChanges::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   const int left = imgLogo->x() + imgLogo->width() + 20;
   const int w = width() - left;
-  const int lineHeight = lblAddonVersion->sizeHint().height();
-  lblAddonName->setGeometry(left, imgLogo->y(), w, lblAddonName->sizeHint().height());
+  // Heights from the fonts, not the texts, which are filled only after the window is shown.
+  const int lineHeight = lblAddonVersion->fontMetrics().height();
+  lblAddonName->setGeometry(left, imgLogo->y(), w, lblAddonName->fontMetrics().height());
   lblAddonVersion->setGeometry(left, lblAddonName->geometry().bottom() + 1 + 3, w, lineHeight);
   lblAddonURL->setGeometry(left, lblAddonVersion->geometry().bottom() + 1 + 3, w, lineHeight);
   PlaceOkButton(this, cmdOk);
   const int panelTop = imgLogo->y() + imgLogo->height() + 10;
   Panel1->setGeometry(2, panelTop, width() - 4, cmdOk->y() - 2 - panelTop);
-  const int titleHeight = lblShortVersionInfo->sizeHint().height();
-  lblShortVersionInfo->setGeometry(2, 2, Panel1->width() - 4, titleHeight);
-  const int memoTop = lblShortVersionInfo->y() + titleHeight + 5;
-  memAddonChanges->setGeometry(2, memoTop, Panel1->width() - 4, Panel1->height() - 2 - memoTop);
+  PlaceTitledMemo(Panel1, lblShortVersionInfo, memAddonChanges);
 }

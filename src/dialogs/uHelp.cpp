@@ -12,24 +12,14 @@ TfrmHelp* frmHelp = nullptr;
 
 TfrmHelp::TfrmHelp(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmHelp"));
-  resize(640, 480);
-  setMinimumSize(640, 480);
+  SetDesignSize(this, 640, 480);
 
   imgLogo = MakeLogo(this, QStringLiteral(":/icons/help.svg"));
-  lblVersion = new QLabel(this);
-  lblVersion->setObjectName(QStringLiteral("lblVersion"));
-  lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  QFont bold = lblVersion->font();
-  bold.setBold(true);
-  lblVersion->setFont(bold);
+  lblVersion = MakeBoldLabel(this, QStringLiteral("lblVersion"));
 
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-  lblShortHelp = new QLabel(Panel1);
-  lblShortHelp->setObjectName(QStringLiteral("lblShortHelp"));
+  Panel1 = MakePanel(this);
+  lblShortHelp = MakeBoldLabel(Panel1, QStringLiteral("lblShortHelp"));
   lblShortHelp->setAlignment(Qt::AlignCenter);
-  lblShortHelp->setFont(bold);
   memShortHelp = MakeMemo(Panel1, QStringLiteral("memShortHelp"));
 
   cmdOk = MakeOkButton(this);
@@ -49,14 +39,9 @@ void TfrmHelp::showEvent(QShowEvent* e) {
 
 void TfrmHelp::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  const int logoBottom = imgLogo->y() + imgLogo->height();
-  const int versionLeft = imgLogo->x() + imgLogo->width() + 20;
-  lblVersion->setGeometry(versionLeft, 10, width() - versionLeft, logoBottom + 2 - 10);
+  const int panelTop = imgLogo->y() + imgLogo->height() + 2;
+  PlaceVersionLabel(this, imgLogo, lblVersion, panelTop);
   PlaceOkButton(this, cmdOk);
-  const int panelTop = logoBottom + 2;
   Panel1->setGeometry(2, panelTop, width() - 4, cmdOk->y() - 2 - panelTop);
-  const int titleHeight = lblShortHelp->sizeHint().height();
-  lblShortHelp->setGeometry(2, 2, Panel1->width() - 4, titleHeight);
-  const int memoTop = lblShortHelp->y() + titleHeight + 5;
-  memShortHelp->setGeometry(2, memoTop, Panel1->width() - 4, Panel1->height() - 2 - memoTop);
+  PlaceTitledMemo(Panel1, lblShortHelp, memShortHelp);
 }

@@ -59,16 +59,10 @@ const QString& TfrmInfo::LicenceText() {
 
 TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmInfo"));
-  resize(640, 480);
-  setMinimumSize(640, 480);
+  SetDesignSize(this, 640, 480);
 
   imgLogo = MakeLogo(this, QStringLiteral(":/icons/pellmarch.svg"));
-  lblVersion = new QLabel(this);
-  lblVersion->setObjectName(QStringLiteral("lblVersion"));
-  lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  QFont bold = lblVersion->font();
-  bold.setBold(true);
-  lblVersion->setFont(bold);
+  lblVersion = MakeBoldLabel(this, QStringLiteral("lblVersion"));
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -105,10 +99,8 @@ void TfrmInfo::showEvent(QShowEvent* e) {
 
 void TfrmInfo::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  const int logoBottom = imgLogo->y() + imgLogo->height();
-  const int versionLeft = imgLogo->x() + imgLogo->width() + 20;
-  lblVersion->setGeometry(versionLeft, 10, width() - versionLeft, logoBottom + 5 - 10);
+  const int pagesTop = imgLogo->y() + imgLogo->height() + 5;
+  PlaceVersionLabel(this, imgLogo, lblVersion, pagesTop);
   PlaceOkButton(this, cmdOk);
-  const int pagesTop = logoBottom + 5;
   PageControl1->setGeometry(0, pagesTop, width(), cmdOk->y() - pagesTop);
 }
