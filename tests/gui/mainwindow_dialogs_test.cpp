@@ -33,6 +33,11 @@ class DialogsTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     savedSites_ = CurrentSiteSettings();
+    // No row texts left over from an earlier right-click.
+    PopupAddonName.clear();
+    PopupAddonVersion.clear();
+    PopupAddonURL.clear();
+    PopupAddonChanges.clear();
     WriteSettings("en", 0);
     form_ = Start();
     frmInfo = new TfrmInfo(form_.get());
