@@ -1,6 +1,10 @@
 // The program's entry: the application object, the seven windows in their order, the loop.
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
+
+#include <cstdio>
 
 #include "uAddNew.h"
 #include "uAddonChanges.h"
@@ -8,6 +12,7 @@
 #include "uHelp.h"
 #include "uInfo.h"
 #include "uMain.h"
+#include "uGridView.h"
 #include "uStatus.h"
 
 int main(int argc, char** argv) {
@@ -26,16 +31,43 @@ int main(int argc, char** argv) {
   form->show();
 
   // PELLMARCH_SCREENSHOT=file.png: grab the main window into the file a moment after it
-  // is shown, then end (used for the documentation's picture).
+  // is shown, then end (used for the documentation's pictures). With
+  // PELLMARCH_SCREENSHOT_WINDOW=frmInfo, frmHelp or frmAddonChanges that window is opened
+  // through its command first (the change log of the table's first row) and grabbed instead.
   const QString shot = qEnvironmentVariable("PELLMARCH_SCREENSHOT");
   if (!shot.isEmpty()) {
     const int delay = qEnvironmentVariableIsSet("PELLMARCH_SCREENSHOT_DELAY")
                           ? qEnvironmentVariableIntValue("PELLMARCH_SCREENSHOT_DELAY")
                           : 1500;
-    QTimer::singleShot(delay, form, [form, shot] {
-      const bool ok = form->grab().save(shot, "PNG");
-      QCoreApplication::exit(ok ? 0 : 1);
-    });
+    const QString window = qEnvironmentVariable("PELLMARCH_SCREENSHOT_WINDOW");
+    QWidget* target = form;
+    if (window == QLatin1String("frmInfo")) target = frmInfo;
+    else if (window == QLatin1String("frmHelp")) target = frmHelp;
+    else if (window == QLatin1String("frmAddonChanges")) target = frmAddonChanges;
+    else if (!window.isEmpty()) {
+      std::fprintf(stderr, "No picture of a window named %s\n", qPrintable(window));
+      return 1;
+    }
+    const auto grabTarget = [target, shot] {
+      const bool ok = target->grab().save(shot, "PNG");
+      QCoreApplication::exit(ok ? 0 : 1);  // also leaves the dialog's own loop
+    };
+    if (target == form) {
+      QTimer::singleShot(delay, form, grabTarget);
+    } else {
+      QTimer::singleShot(delay, form, [form, target, delay, grabTarget] {
+        QTimer::singleShot(delay, target, grabTarget);
+        if (target == frmAddonChanges) {
+          const QRect firstRow =
+              form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 3));
+          form->StringGrid1MouseDown(Qt::RightButton, firstRow.center());
+          form->popmnuMain->hide();
+          form->pmAddonChanges->trigger();
+        } else {
+          (target == frmInfo ? form->mInfo : form->mShortHelp)->trigger();
+        }
+      });
+    }
   }
 
   const int rc = app.exec();

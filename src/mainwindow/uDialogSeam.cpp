@@ -94,8 +94,15 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& start
 }
 
 void execDialog(QDialog* dialog) {
+  if (state().scripted) {
+    // Nothing is shown, but the dialog fills itself as at a real showing (its FormActivate
+    // slot, when it has one), so a test sees it filled, also from the onAsk callback.
+    if (dialog->metaObject()->indexOfMethod("FormActivate()") >= 0)
+      QMetaObject::invokeMethod(dialog, "FormActivate", Qt::DirectConnection);
+    record(Kind::Dialog, dialog->objectName(), dialog->windowTitle());
+    return;
+  }
   record(Kind::Dialog, dialog->objectName(), dialog->windowTitle());
-  if (state().scripted) return;
   dialog->exec();
 }
 

@@ -43,7 +43,8 @@ void information(QWidget* parent, const QString& title, const QString& text);
 void error(QWidget* parent, const QString& title, const QString& text);
 // Folder dialog; answers the chosen folder, or the empty text when the user cancelled.
 QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder);
-// Shows a window modally (its result is not used).
+// Shows a window modally (its result is not used). Scripted: not shown, but its
+// FormActivate slot (if any) runs first, as the showing would run it.
 void execDialog(QDialog* dialog);
 // Opens an address in the default browser (its result is not used).
 void openUrl(const QUrl& url);

@@ -248,7 +248,11 @@ class TForm1 : public QMainWindow {
   // ---- end of adding and removing addons
 
   // ---- retired-site conversion and the dialog commands (uMain_dialogs.cpp)
+  // Rewrites the rows of the retired site into CurseForge rows, unlocks the window and
+  // starts a check run.
   void ConvertRetiredSiteAddons();
+  // A retired-site page address as the CurseForge address of the same addon.
+  static std::string RetiredSiteAddressToCurseForge(const std::string& address);
   // ---- end of retired-site conversion and the dialog commands
 
   // ---- events of the window
