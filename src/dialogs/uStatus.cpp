@@ -41,20 +41,21 @@ TfrmStatus::TfrmStatus(QWidget* parent) : QDialog(parent) {
   imgGnomeRun->setGeometry(kImageLeft, kImageTop, kImageWidth, kImageHeight);
 
   // The labels keep their design texts: the window is never shown, nothing writes them.
-  const int textLeft = kImageLeft + kImageWidth + kGap;
-  const int textWidth = width() - textLeft - kGap;
   lblStatus = MakeLabel(this, "lblStatus", 24);
   lblAddonName = MakeLabel(this, "lblAddonName", 18);
   lblProgress = MakeLabel(this, "lblProgress", 18);
-  const int imageBottom = kImageTop + kImageHeight;
-  lblStatus->setGeometry(textLeft, kImageTop, textWidth, lblStatus->sizeHint().height());
-  const int nameHeight = lblAddonName->sizeHint().height();
-  lblAddonName->setGeometry(textLeft, kImageTop + (kImageHeight - nameHeight) / 2, textWidth,
-                            nameHeight);
-  const int progressHeight = lblProgress->sizeHint().height();
-  lblProgress->setGeometry(textLeft, imageBottom - progressHeight, textWidth, progressHeight);
+  const int textWidth = width() - (kImageLeft + kImageWidth + kGap) - kGap;
+  for (QLabel* l : {lblStatus, lblAddonName, lblProgress}) l->resize(textWidth, l->sizeHint().height());
+  AnchorStatusLabels(imgGnomeRun, lblStatus, lblAddonName, lblProgress);
 
   FormCreate();
+}
+
+void AnchorStatusLabels(const QLabel* image, QLabel* top, QLabel* middle, QLabel* bottom) {
+  const int left = image->x() + image->width() + kGap;
+  top->move(left, image->y());
+  middle->move(left, image->y() + (image->height() - middle->height()) / 2);
+  bottom->move(left, image->y() + image->height() - bottom->height());
 }
 
 void TfrmStatus::FormCreate() { setWindowFlag(Qt::WindowStaysOnTopHint, true); }

@@ -22,4 +22,9 @@ class TfrmStatus : public QDialog {
   bool event(QEvent* e) override;
 };
 
+// The status texts hang 24 px right of the running figure: the first aligned with its top,
+// the second centred on it, the third aligned with its bottom. An image of width 0 moves the
+// texts left with it. Shared by this window and the main window's status overlay.
+void AnchorStatusLabels(const QLabel* image, QLabel* top, QLabel* middle, QLabel* bottom);
+
 extern TfrmStatus* frmStatus;

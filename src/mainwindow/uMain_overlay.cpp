@@ -18,17 +18,6 @@ constexpr int kLimitWithoutFigure = 490;
 constexpr int kRunFrameLast = 16;
 constexpr int kWaveFrameLast = 9;
 constexpr int kWaveTicks = 30;
-// Gap between the figure and the texts.
-constexpr int kTextGap = 24;
-
-// The labels hang 24 px right of the figure: the first at its top, the second centred on
-// it, the third at its bottom. With the figure at width 0 they move left with it.
-void AnchorLabels(const QLabel* image, QLabel* top, QLabel* middle, QLabel* bottom) {
-  const int left = image->x() + image->width() + kTextGap;
-  top->move(left, image->y());
-  middle->move(left, image->y() + (image->height() - middle->height()) / 2);
-  bottom->move(left, image->y() + image->height() - bottom->height());
-}
 
 }  // namespace
 
@@ -66,7 +55,7 @@ void TForm1::ResizeStatusPanel() {
     imgGnomeRun->setMinimumWidth(0);
     imgGnomeRun->resize(0, imgGnomeRun->height());
   }
-  AnchorLabels(imgGnomeRun, lblStatus, lblAddonName, lblProgress);
+  AnchorStatusLabels(imgGnomeRun, lblStatus, lblAddonName, lblProgress);
 
   const int margin = imgGnomeRun->x();  // the right margin equals the figure's left one
   const int height = imgGnomeRun->y() + imgGnomeRun->height() + imgGnomeRun->y();

@@ -70,6 +70,9 @@ TEST_F(MainWindowTest, StatusAndWavingWindowsExistButAreNeverShown) {
   EXPECT_EQ(frmAniWave->imgGnomeWave->geometry(), QRect(12, 12, 97, 128));
   EXPECT_EQ(frmStatus->size(), QSize(412, 247));
   EXPECT_EQ(frmStatus->imgGnomeRun->geometry(), QRect(24, 32, 110, 128));
+  EXPECT_EQ(frmStatus->lblStatus->pos(), QPoint(158, 32));
+  EXPECT_EQ(frmStatus->lblProgress->geometry().bottom() + 1, 160);
+  EXPECT_EQ(frmStatus->lblAddonName->geometry().right() + 1, 412 - 24);
 
   // A whole run with its overlay, and the greeting wave: the main window shows them in its
   // own panels; the status window only receives the running frames.
