@@ -175,7 +175,7 @@ def front_figure(cx, ground, scale, right_arm, left_arm, mouth_open=False, head_
         body.append(f'<path d="M{side * 2},-7 Q{side * 1},1 {side * 6},1.5 L{side * 13},1.5 '
                     f'Q{side * 15},1 {side * 14},-3 Q{side * 13},-8 {side * 7},-8 Z" fill="{BOOT}" '
                     f'stroke="{BOOT_LINE}" stroke-width="1.3" stroke-linejoin="round"/>')
-    # arms behind the coat's edge are drawn after the coat, so they sit in front
+    # the arms come after the coat, so they lie in front of it
     coat = (f'<path d="M-15,-26 Q-17,-44 -11,-56 Q0,-61 11,-56 Q17,-44 15,-26 Q0,-21 -15,-26 Z" '
             f'fill="{COAT}" stroke="{COAT_LINE}" stroke-width="1.5" stroke-linejoin="round"/>')
     belt = (f'<path d="M-16,-36 Q0,-32 16,-36 L16,-31 Q0,-27 -16,-31 Z" fill="{BELT}"/>'
