@@ -26,6 +26,8 @@
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
 #include "uGridView.h"
+#include "uMain_frames.h"
+#include "uMain_panels.h"
 #include "ulanguage.h"
 
 #ifndef PELLMARCH_VERSION
@@ -346,37 +348,49 @@ void TForm1::CreateComponents() {
   panFilter->hide();
 
   // The status overlay, the waving figure and the retired-site notice: hidden panels that
-  // the runs, the animations and the notice fill.
+  // the runs, the animations and the notice fill. The panels paint nothing themselves; a
+  // rounded white shape fills each, so the table shows beyond its corners.
+  ImageListGnomeRun = GnomeRunFrames();
+  ImageListGnomeWave = GnomeWaveFrames();
+  const QColor silver = Rgb(192, 192, 192);
+
   panStatus = new QFrame(central);
   panStatus->setObjectName(QStringLiteral("panStatus"));
-  SetBackground(panStatus, Qt::white);
-  panStatus->setFrameStyle(QFrame::Box | QFrame::Plain);
+  panStatus->setFrameStyle(QFrame::NoFrame);
   panStatus->resize(600, 192);
+  shaStatus = new TRoundedShape(silver, Qt::white, panStatus);
+  shaStatus->setObjectName(QStringLiteral("shaStatus"));
   imgGnomeRun = new QLabel(panStatus);
   imgGnomeRun->setObjectName(QStringLiteral("imgGnomeRun"));
-  imgGnomeRun->setGeometry(24, 32, 110, 128);
-  lblStatus = new QLabel(panStatus);
-  lblStatus->setObjectName(QStringLiteral("lblStatus"));
+  imgGnomeRun->setMinimumSize(kRunFrameSize);
+  imgGnomeRun->setMaximumSize(kRunFrameSize);
+  imgGnomeRun->setGeometry(QRect(QPoint(24, 32), kRunFrameSize));
+  imgGnomeRun->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const std::pair<QLabel**, const char*> statusLabels[] = {
+      {&lblStatus, "lblStatus"}, {&lblAddonName, "lblAddonName"}, {&lblProgress, "lblProgress"}};
+  for (const auto& [label, name] : statusLabels) {
+    *label = new QLabel(panStatus);
+    (*label)->setObjectName(QString::fromLatin1(name));
+    // Addon names come from web pages: shown as they are, never read as markup.
+    (*label)->setTextFormat(Qt::PlainText);
+  }
   lblStatus->setFont(SmallFont(font(), 24));
-  lblStatus->move(158, 32);
-  lblAddonName = new QLabel(panStatus);
-  lblAddonName->setObjectName(QStringLiteral("lblAddonName"));
   lblAddonName->setFont(SmallFont(font(), 18));
-  lblAddonName->move(158, 84);
-  lblProgress = new QLabel(panStatus);
-  lblProgress->setObjectName(QStringLiteral("lblProgress"));
   lblProgress->setFont(SmallFont(font(), 18));
-  lblProgress->move(158, 136);
   panStatus->hide();
 
   panGnomeWave = new QFrame(central);
   panGnomeWave->setObjectName(QStringLiteral("panGnomeWave"));
-  SetBackground(panGnomeWave, Qt::white);
-  panGnomeWave->setFrameStyle(QFrame::Box | QFrame::Plain);
+  panGnomeWave->setFrameStyle(QFrame::NoFrame);
   panGnomeWave->setFixedSize(121, 152);
+  Shape1 = new TRoundedShape(silver, Qt::white, panGnomeWave);
+  Shape1->setObjectName(QStringLiteral("Shape1"));
   imgGnomeWave = new QLabel(panGnomeWave);
   imgGnomeWave->setObjectName(QStringLiteral("imgGnomeWave"));
-  imgGnomeWave->setGeometry((121 - 97) / 2, (152 - 128) / 2, 97, 128);
+  imgGnomeWave->setGeometry(QRect(QPoint((121 - kWaveFrameSize.width()) / 2,
+                                         (152 - kWaveFrameSize.height()) / 2),
+                                  kWaveFrameSize));
+  panGnomeWave->stackUnder(panStatus);  // the overlay lies over the waving figure
   panGnomeWave->hide();
 
   panAttention = new QFrame(central);
@@ -386,7 +400,8 @@ void TForm1::CreateComponents() {
   panAttention->setFixedSize(660, 288);
   imgGnomeTell = new QLabel(panAttention);
   imgGnomeTell->setObjectName(QStringLiteral("imgGnomeTell"));
-  imgGnomeTell->setGeometry(24, 48, 148, 196);
+  imgGnomeTell->setGeometry(QRect(QPoint(24, 48), kTellPictureSize));
+  imgGnomeTell->setPixmap(QPixmap::fromImage(GnomeTellPicture()));
   lblAttentionMain = new QLabel(panAttention);
   lblAttentionMain->setObjectName(QStringLiteral("lblAttentionMain"));
   lblAttentionMain->setFont(SmallFont(font(), 24));
@@ -562,11 +577,9 @@ void TForm1::LayoutControls() {
 }
 
 void TForm1::CentrePanels() {
-  QWidget* c = centralWidget();
   for (QWidget* p : {static_cast<QWidget*>(panStatus), static_cast<QWidget*>(panGnomeWave),
-                     static_cast<QWidget*>(panAttention)}) {
-    p->move((c->width() - p->width()) / 2, (c->height() - p->height()) / 2);
-  }
+                     static_cast<QWidget*>(panAttention)})
+    CentreInParent(p);
   // The notice's button sizes itself to its caption, centred under the title.
   cmdConfirm->adjustSize();
   cmdConfirm->resize(cmdConfirm->width(), std::max(32, cmdConfirm->height()));

@@ -4,6 +4,7 @@
 // the main menu and the table's right-click menu, and every handler they are bound to.
 #include <QDialog>
 #include <QFrame>
+#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
@@ -236,6 +237,12 @@ class TForm1 : public QMainWindow {
   // ---- end of check and install runs
 
   // ---- status overlay and animations (uMain_overlay.cpp)
+  QWidget* shaStatus = nullptr;  // the overlay's white rounded box
+  QWidget* Shape1 = nullptr;     // the waving panel's white rounded box
+  // Frames 0 to 16 of the running figure (110 x 128) and 0 to 9 of the waving figure
+  // (97 x 128), 32-bit with alpha on a transparent background.
+  std::vector<QImage> ImageListGnomeRun;
+  std::vector<QImage> ImageListGnomeWave;
   void ShowStatusPanel();
   void HideStatusPanel();
   void ResizeStatusPanel();

@@ -3,7 +3,23 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "uMain.h"
+#include "uMain_frames.h"
+#include "uMain_panels.h"
+#include "uStatus.h"
+
+namespace {
+
+// Room for the texts: the overlay is this wide while a run goes, and never wider.
+constexpr int kLimitWithFigure = 600;
+constexpr int kLimitWithoutFigure = 490;
+constexpr int kRunFrameLast = 16;
+constexpr int kWaveFrameLast = 9;
+constexpr int kWaveTicks = 30;
+
+}  // namespace
 
 // The start of a run: the overlay shows with empty texts; the first running tick sizes it.
 void TForm1::ShowStatusPanel() {
@@ -21,19 +37,59 @@ void TForm1::HideStatusPanel() {
   TimerAniRun->stop();
   TimerStatusClose->stop();
 }
-void TForm1::ResizeStatusPanel() {}
 
-// ---------------------------------------------------------------- timers
-void TForm1::TimerAniRunTimer() {
-  // Advances the running figure and fits the status overlay.
+// Fits the overlay to its texts. While a run goes it keeps the full width, so it does not
+// jump with every addon name; once the totals are shown it shrinks to the widest of them.
+void TForm1::ResizeStatusPanel() {
+  QLabel* const labels[] = {lblStatus, lblAddonName, lblProgress};
+  for (QLabel* l : labels) l->adjustSize();
+  int widest = 0;
+  for (const QLabel* l : labels) widest = std::max(widest, l->width());
+
+  int limit = kLimitWithFigure;
+  if (GnomeAnimationsOn) {
+    imgGnomeRun->setMinimumWidth(kRunFrameSize.width());
+    imgGnomeRun->resize(kRunFrameSize);  // the picture's size, held by the constraints
+  } else {
+    limit = kLimitWithoutFigure;
+    imgGnomeRun->setMinimumWidth(0);
+    imgGnomeRun->resize(0, imgGnomeRun->height());
+  }
+  AnchorStatusLabels(imgGnomeRun, lblStatus, lblAddonName, lblProgress);
+
+  const int margin = imgGnomeRun->x();  // the right margin equals the figure's left one
+  const int height = imgGnomeRun->y() + imgGnomeRun->height() + imgGnomeRun->y();
+  int width = TimerStatusClose->isActive() ? lblStatus->x() + widest + margin : limit;
+  if (width >= limit) {
+    const int room = limit - lblStatus->x() - margin;
+    for (QLabel* l : labels) {
+      if (lblStatus->x() + l->width() + margin >= limit) l->resize(room, l->height());
+    }
+    width = limit;
+  }
+  panStatus->resize(width, height);
+  CentreInParent(panStatus);
 }
 
+// ---------------------------------------------------------------- timers
+// Runs from the start of a run until its overlay closes. The frames are shown whether or
+// not the animations are on; with them off the figure has no width.
+void TForm1::TimerAniRunTimer() {
+  RunFrame = static_cast<uint8_t>(RunFrame < kRunFrameLast ? RunFrame + 1 : 0);
+  const QPixmap frame = QPixmap::fromImage(ImageListGnomeRun.at(RunFrame));
+  imgGnomeRun->setPixmap(frame);
+  if (frmStatus) frmStatus->imgGnomeRun->setPixmap(frame);
+  ResizeStatusPanel();
+}
+
+// One wave lasts 30 ticks, three times through the ten frames; closing waits for it to
+// stop by itself.
 void TForm1::TimerAniWaveTimer() {
-  // The wave lasts 30 ticks; closing waits for it to stop by itself. The panel stays hidden
-  // until there are frames to show in it, so the start-up shows no empty box meanwhile.
-  WaveFrame = WaveFrame < 9 ? WaveFrame + 1 : 0;
+  panGnomeWave->show();
+  WaveFrame = static_cast<uint8_t>(WaveFrame < kWaveFrameLast ? WaveFrame + 1 : 0);
+  imgGnomeWave->setPixmap(QPixmap::fromImage(ImageListGnomeWave.at(WaveFrame)));
   ++WaveTicks;
-  if (WaveTicks >= 30) {
+  if (WaveTicks >= kWaveTicks) {
     panGnomeWave->hide();
     WaveTicks = 0;
     TimerAniWave->stop();
