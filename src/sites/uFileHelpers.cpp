@@ -1,10 +1,15 @@
-// Packing files into a ZIP archive, finding a free file name, and repeating a character.
+// Packing files into a ZIP archive, copying a folder tree, finding a free file name, and
+// repeating a character.
 // Unpacking lives in uFileHelpers_unzip.cpp.
 #include "uFileHelpers.h"
 
 #include <zip.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <system_error>
 
@@ -38,7 +43,65 @@ std::string EntryName(const std::string& path) {
   throw std::runtime_error(message);
 }
 
+bool WriteAll(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    left -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool CopyRegularFile(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (in < 0) return false;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = WriteAll(out, buf, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  return ::close(out) == 0 && ok;
+}
+
 }  // namespace
+
+bool CopyFolderTree(const std::string& source, const std::string& target) {
+  if (::mkdir(target.c_str(), 0777) != 0) return false;
+  std::error_code ec;
+  fs::directory_iterator it(source, ec);
+  if (ec) return false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec) return false;
+    const fs::path to = fs::path(target) / it->path().filename();
+    if (fs::is_symlink(st)) continue;
+    if (fs::is_directory(st)) {
+      if (!CopyFolderTree(it->path().string(), to.string())) return false;
+    } else if (fs::is_regular_file(st)) {
+      if (!CopyRegularFile(it->path(), to)) return false;
+    } else {
+      return false;
+    }
+  }
+  return !ec;
+}
 
 void ZipFiles(const std::string& archiveName, const std::vector<std::string>& files) {
   if (files.empty()) {

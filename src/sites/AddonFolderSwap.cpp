@@ -1,0 +1,117 @@
+#include "AddonFolderSwap.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "TextUtil.h"
+#include "uFileHelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kNewPrefix = ".pellmarch-new-";
+const char* const kOldPrefix = ".pellmarch-old-";
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Removes p when it exists (a symbolic link is removed itself, never followed).
+bool RemoveIfThere(const fs::path& p) {
+  std::error_code ec;
+  fs::remove_all(p, ec);
+  return !ec && !Exists(p);
+}
+
+bool Rename(const fs::path& from, const fs::path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+enum class Exchange { kDone, kUnsupported, kFailed };
+
+// Swaps two folders in one step: at no moment is either name missing.
+Exchange ExchangeFolders(const fs::path& a, const fs::path& b) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+    return Exchange::kDone;
+  // Older kernels and some file systems (network shares among them) lack the exchange.
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return Exchange::kUnsupported;
+  return Exchange::kFailed;
+}
+
+// The old folder is moved aside and the new one moved in: two renames, between which the
+// addon is missing for a moment. A crash there leaves the old folder under its aside name,
+// which RestoreInterruptedSwaps puts back.
+bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const fs::path& aside) {
+  if (!Rename(target, aside)) return false;
+  if (!Rename(fresh, target)) {
+    Rename(aside, target);
+    return false;
+  }
+  RemoveIfThere(aside);
+  return true;
+}
+
+// An aside folder is the addon itself when its namesake is missing, and a finished
+// replacement's leftover when the namesake is there.
+bool SettleAside(const fs::path& target, const fs::path& aside) {
+  if (!Exists(aside)) return true;
+  if (!Exists(target)) return Rename(aside, target);
+  return RemoveIfThere(aside);
+}
+
+}  // namespace
+
+bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
+                        const std::string& name) {
+  const fs::path dir(addons);
+  const fs::path target = dir / name;
+  const fs::path fresh = dir / (kNewPrefix + name);
+  const fs::path aside = dir / (kOldPrefix + name);
+
+  if (!SettleAside(target, aside) || !RemoveIfThere(fresh)) return false;
+  if (!CopyFolderTree(source, fresh.string())) {
+    RemoveIfThere(fresh);
+    return false;
+  }
+
+  if (!Exists(target)) {
+    if (Rename(fresh, target)) return true;
+    RemoveIfThere(fresh);
+    return false;
+  }
+  switch (ExchangeFolders(fresh, target)) {
+    case Exchange::kDone:
+      RemoveIfThere(fresh);  // now the old folder
+      return true;
+    case Exchange::kUnsupported:
+      if (SwapByTwoRenames(fresh, target, aside)) return true;
+      break;
+    case Exchange::kFailed:
+      break;
+  }
+  RemoveIfThere(fresh);
+  return false;
+}
+
+void RestoreInterruptedSwaps(const std::string& addons) {
+  const std::string prefix = kOldPrefix;
+  std::vector<fs::path> asides;
+  std::error_code ec;
+  fs::directory_iterator it(addons, ec);
+  if (ec) return;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const std::string own = it->path().filename().string();
+    if (own.size() > prefix.size() && text::StartsWith(own, prefix)) asides.push_back(it->path());
+  }
+  for (const fs::path& aside : asides) {
+    const fs::path target = aside.parent_path() / aside.filename().string().substr(prefix.size());
+    if (!Exists(target)) Rename(aside, target);
+  }
+}
