@@ -17,18 +17,6 @@ namespace {
 const char* const kNewPrefix = ".pellmarch-new-";
 const char* const kOldPrefix = ".pellmarch-old-";
 
-bool Exists(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// Removes p when it exists (a symbolic link is removed itself, never followed).
-bool RemoveIfThere(const fs::path& p) {
-  std::error_code ec;
-  fs::remove_all(p, ec);
-  return !ec && !Exists(p);
-}
-
 bool Rename(const fs::path& from, const fs::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
@@ -53,16 +41,16 @@ bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const fs::p
     Rename(aside, target);
     return false;
   }
-  RemoveIfThere(aside);
+  RemoveTree(aside);
   return true;
 }
 
 // An aside folder is the addon itself when its namesake is missing, and a finished
 // replacement's leftover when the namesake is there.
 bool SettleAside(const fs::path& target, const fs::path& aside) {
-  if (!Exists(aside)) return true;
-  if (!Exists(target)) return Rename(aside, target);
-  return RemoveIfThere(aside);
+  if (!PathExists(aside)) return true;
+  if (!PathExists(target)) return Rename(aside, target);
+  return RemoveTree(aside);
 }
 
 }  // namespace
@@ -74,20 +62,20 @@ bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
   const fs::path fresh = dir / (kNewPrefix + name);
   const fs::path aside = dir / (kOldPrefix + name);
 
-  if (!SettleAside(target, aside) || !RemoveIfThere(fresh)) return false;
+  if (!SettleAside(target, aside) || !RemoveTree(fresh)) return false;
   if (!CopyFolderTree(source, fresh.string())) {
-    RemoveIfThere(fresh);
+    RemoveTree(fresh);
     return false;
   }
 
-  if (!Exists(target)) {
+  if (!PathExists(target)) {
     if (Rename(fresh, target)) return true;
-    RemoveIfThere(fresh);
+    RemoveTree(fresh);
     return false;
   }
   switch (ExchangeFolders(fresh, target)) {
     case Exchange::kDone:
-      RemoveIfThere(fresh);  // now the old folder
+      RemoveTree(fresh);  // now the old folder
       return true;
     case Exchange::kUnsupported:
       if (SwapByTwoRenames(fresh, target, aside)) return true;
@@ -95,7 +83,7 @@ bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
     case Exchange::kFailed:
       break;
   }
-  RemoveIfThere(fresh);
+  RemoveTree(fresh);
   return false;
 }
 
@@ -112,6 +100,6 @@ void RestoreInterruptedSwaps(const std::string& addons) {
   }
   for (const fs::path& aside : asides) {
     const fs::path target = aside.parent_path() / aside.filename().string().substr(prefix.size());
-    if (!Exists(target)) Rename(aside, target);
+    if (!PathExists(target)) Rename(aside, target);
   }
 }

@@ -44,24 +44,14 @@ bool UsableFileName(const std::string& name) {
   return !name.empty() && name != "." && name != "..";
 }
 
-bool Exists(const fs::path& p) {
+// The archive file goes to the archive folder, replacing the earlier one of that name (the
+// rename replaces a file in one step, so a failed move keeps the earlier archive). Filing is
+// housekeeping: whether it works says nothing about the addon, so the caller goes on either
+// way.
+void MoveToArchive(const std::string& from, const std::string& to) {
+  if (!PathExists(from)) return;
   std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// Removes p when it exists (a symbolic link is removed itself, never followed).
-bool RemoveIfThere(const fs::path& p) {
-  std::error_code ec;
-  fs::remove_all(p, ec);
-  return !ec && !Exists(p);
-}
-
-// The archive file goes to the archive folder, replacing the earlier one of that name.
-// Filing is housekeeping: whether it works says nothing about the addon, so the caller
-// goes on either way.
-void MoveToArchive(const fs::path& from, const fs::path& to) {
-  if (!Exists(from) || !RemoveIfThere(to)) return;
-  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(to, ec))) RemoveTree(to);
   fs::rename(from, to, ec);
 }
 
@@ -96,7 +86,7 @@ class UnpackFolder {
     if (::mkdtemp(tmpl.data())) path_ = tmpl;
   }
   ~UnpackFolder() {
-    if (!path_.empty()) RemoveIfThere(path_);
+    if (!path_.empty()) RemoveTree(path_);
   }
   UnpackFolder(const UnpackFolder&) = delete;
   UnpackFolder& operator=(const UnpackFolder&) = delete;
@@ -112,7 +102,7 @@ void RemoveStaleUnpackFolders(const std::string& downloadFolder) {
   std::vector<std::string> folders;
   if (!ListFolders(downloadFolder, folders)) return;
   for (const std::string& name : folders)
-    if (text::StartsWith(name, kUnpackPrefix)) RemoveIfThere(fs::path(downloadFolder) / name);
+    if (text::StartsWith(name, kUnpackPrefix)) RemoveTree(fs::path(downloadFolder) / name);
 }
 
 bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFolder) {

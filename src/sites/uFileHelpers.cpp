@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Any directory entry counts as taken, a dangling symbolic link included: writing there
-// would replace or follow something that is not ours.
-bool NameTaken(const std::string& name) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(name, ec));
-}
-
 // ZIP readers expect relative entry names; a leading "/" makes some tools refuse the entry
 // or write it outside the folder they unpack into. The path stays recognisable without it.
 std::string EntryName(const std::string& path) {
@@ -41,19 +34,6 @@ std::string EntryName(const std::string& path) {
     zip_discard(za);
   }
   throw std::runtime_error(message);
-}
-
-bool WriteAll(int fd, const char* p, std::size_t left) {
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    left -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 bool CopyRegularFile(const fs::path& from, const fs::path& to) {
@@ -73,13 +53,37 @@ bool CopyRegularFile(const fs::path& from, const fs::path& to) {
       ok = n == 0;
       break;
     }
-    ok = WriteAll(out, buf, static_cast<std::size_t>(n));
+    ok = WriteAllBytes(out, buf, static_cast<std::size_t>(n));
   }
   ::close(in);
   return ::close(out) == 0 && ok;
 }
 
 }  // namespace
+
+bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool RemoveTree(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  return !ec && !PathExists(path);
+}
+
+bool WriteAllBytes(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t w = ::write(fd, bytes, count);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += w;
+    count -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
 
 bool CopyFolderTree(const std::string& source, const std::string& target) {
   if (::mkdir(target.c_str(), 0777) != 0) return false;
@@ -137,8 +141,10 @@ void ZipFiles(const std::string& archiveName, const std::vector<std::string>& fi
   if (zip_close(za) != 0) ZipFail(za, archiveName, "cannot finish");
 }
 
+// Any directory entry counts as taken, a dangling symbolic link included: writing there
+// would replace or follow something that is not ours.
 std::string UniqueFileName(const std::string& name) {
-  if (!NameTaken(name)) return name;
+  if (!PathExists(name)) return name;
   // The extension belongs to the file's own name only: in "a.b/c" the dot is a folder's.
   std::string::size_type slash = name.rfind('/');
   std::string::size_type ownStart = slash == std::string::npos ? 0 : slash + 1;
@@ -150,7 +156,7 @@ std::string UniqueFileName(const std::string& name) {
   }
   for (long long n = 1;; ++n) {
     std::string candidate = stem + "." + std::to_string(n) + extension;
-    if (!NameTaken(candidate)) return candidate;
+    if (!PathExists(candidate)) return candidate;
   }
 }
 

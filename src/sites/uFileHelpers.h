@@ -1,5 +1,6 @@
 #pragma once
 // Archive and file-name routines used by the installer and the activity log.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,16 @@
 // the unpacking there. The two-argument form takes the limit from SiteSettings.
 void UnzipAll(const std::string& archiveFile, const std::string& folder);
 void UnzipAll(const std::string& archiveFile, const std::string& folder, std::uint64_t limitBytes);
+
+// Whether anything stands at path, a dangling symbolic link included (links are not followed).
+bool PathExists(const std::string& path);
+
+// Removes path with everything in it when it exists; a symbolic link is removed itself,
+// never followed. True when nothing stands there afterwards.
+bool RemoveTree(const std::string& path);
+
+// Writes all count bytes to fd, going on after interrupted writes; false on an error.
+bool WriteAllBytes(int fd, const char* bytes, std::size_t count);
 
 // Copies the folder tree source to target, which must not exist yet. Folders are made with
 // mode 0777 and files with 0666, less the process's umask, whatever the source's modes;

@@ -156,17 +156,8 @@ void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, zip_uin
     if (total > declared)
       abandon("Entry \"" + name + "\" unpacks to more than the " + std::to_string(declared) +
               " bytes it declares");
-    const char* p = buf.get();
-    auto left = static_cast<std::size_t>(n);
-    while (left > 0) {
-      ssize_t w = ::write(fd, p, left);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        abandon("Cannot write file \"" + target.string() + "\": " + std::strerror(errno));
-      }
-      p += w;
-      left -= static_cast<std::size_t>(w);
-    }
+    if (!WriteAllBytes(fd, buf.get(), static_cast<std::size_t>(n)))
+      abandon("Cannot write file \"" + target.string() + "\": " + std::strerror(errno));
   }
   if (total != declared) abandon("Damaged entry \"" + name + "\"");
   if (::close(fd) != 0) {

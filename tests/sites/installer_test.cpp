@@ -404,12 +404,15 @@ TEST_F(InstallerTest, FilingArchivesIsHousekeepingThatDecidesNothing) {
   fs::create_directories(app.appFolder());
   fs::create_directory_symlink(foreign, Archive());
   WriteFile(Download() + "/elvarch.zip", "stale suite archive");
+  WriteFile(foreign + "/Addon.zip", "earlier archive");
 
   Answer("/files/Addon.zip", kAddonV2);
   EXPECT_TRUE(InstallAddon(http.url("/files/Addon.zip"), addons));
   EXPECT_EQ(ReadFile(addons + "/A/two.lua"), "two");
   EXPECT_EQ(ReadFile(addons + "/B/B.toc"), "## Title: B v2\n");
   EXPECT_EQ(ReadFile(Download() + "/elvarch.zip"), "stale suite archive");
+  // A move that fails keeps the earlier archive of the name.
+  EXPECT_EQ(ReadFile(foreign + "/Addon.zip"), "earlier archive");
 }
 
 TEST_F(InstallerTest, LeftoverSuiteArchiveIsFiledByTheNextInstallation) {

@@ -350,15 +350,19 @@ TEST(UnzipAll, ThreadsUnpackingAndCopyingSideBySideKeepTheUmask) {
 
   const mode_t before = ::umask(027);
   constexpr int kRounds = 200;
-  std::thread unpacker([&] {
-    for (int i = 0; i < kRounds; ++i) UnzipAll(dir / "a.zip", dir / ("u/" + std::to_string(i)));
-  });
+  // Two threads unpacking and one copying: a read of the umask by setting it, in any of
+  // them, shows in the others' files and can leave the umask changed for good.
+  auto unpack = [&](const std::string& root) {
+    for (int i = 0; i < kRounds; ++i) UnzipAll(dir / "a.zip", dir / (root + std::to_string(i)));
+  };
+  std::thread unpacker(unpack, "u/1-"), unpacker2(unpack, "u/2-");
   std::thread copier([&] {
     fs::create_directories(dir / "c");
     for (int i = 0; i < kRounds; ++i)
       EXPECT_TRUE(CopyFolderTree(dir / "src", dir / ("c/" + std::to_string(i))));
   });
   unpacker.join();
+  unpacker2.join();
   copier.join();
   const mode_t after = CurrentUmask();
   ::umask(before);
