@@ -83,6 +83,9 @@ class InstallerTest : public ::testing::Test {
     SetSiteSettings(s);
   }
 
+  // Later tests of other suites read the settings in force; leave the defaults there.
+  void TearDown() override { SetSiteSettings(SiteSettings()); }
+
   void Answer(const std::string& path, const std::string& body, int status = 200) {
     std::lock_guard<std::mutex> lock(mu);
     answers[path] = {status, body};
@@ -295,6 +298,17 @@ TEST_F(InstallerTest, HostileOrDamagedArchivesChangeNothingInAddOns) {
     want["Pellmarch/download/Bad.zip"] = c.bytes;
     EXPECT_EQ(Snapshot(app.base().path()), want);
   }
+}
+
+TEST_F(InstallerTest, ArchiveBeyondTheUnpackLimitInstallsNothing) {
+  SiteSettings s = CurrentSiteSettings();
+  s.unpackLimitBytes = 50;  // kAddonV1 declares 54 bytes
+  SetSiteSettings(s);
+  Answer("/files/Addon.zip", kAddonV1);
+  const Tree before = Snapshot(game.path());
+  EXPECT_FALSE(InstallAddon(http.url("/files/Addon.zip"), addons));
+  EXPECT_EQ(Snapshot(game.path()), before);
+  EXPECT_EQ(Snapshot(Download()), (Tree{{"Addon.zip", kAddonV1}}));
 }
 
 TEST_F(InstallerTest, NoUsableAddOnsFolderMeansNothingIsDone) {
