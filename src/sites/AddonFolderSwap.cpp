@@ -34,7 +34,7 @@ Exchange ExchangeFolders(const fs::path& a, const fs::path& b) {
 
 // The old folder is moved aside and the new one moved in: two renames, between which the
 // addon is missing for a moment. A crash there leaves the old folder under its aside name,
-// which RestoreInterruptedSwaps puts back.
+// which SettleInterruptedSwaps puts back.
 bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const fs::path& aside) {
   if (!Rename(target, aside)) return false;
   if (!Rename(fresh, target)) {
@@ -45,8 +45,8 @@ bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const fs::p
   return true;
 }
 
-// An aside folder is the addon itself when its namesake is missing, and a finished
-// replacement's leftover when the namesake is there.
+// An aside folder is the addon itself when its namesake is missing (it is put back), and a
+// finished replacement's leftover when the namesake is there (it is deleted).
 bool SettleAside(const fs::path& target, const fs::path& aside) {
   if (!PathExists(aside)) return true;
   if (!PathExists(target)) return Rename(aside, target);
@@ -87,19 +87,21 @@ bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
   return false;
 }
 
-void RestoreInterruptedSwaps(const std::string& addons) {
-  const std::string prefix = kOldPrefix;
-  std::vector<fs::path> asides;
+void SettleInterruptedSwaps(const std::string& addons) {
+  std::vector<std::string> names;
   std::error_code ec;
   fs::directory_iterator it(addons, ec);
   if (ec) return;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return;
-    const std::string own = it->path().filename().string();
-    if (own.size() > prefix.size() && text::StartsWith(own, prefix)) asides.push_back(it->path());
+    names.push_back(it->path().filename().string());
   }
-  for (const fs::path& aside : asides) {
-    const fs::path target = aside.parent_path() / aside.filename().string().substr(prefix.size());
-    if (!PathExists(target)) Rename(aside, target);
+  const fs::path dir(addons);
+  const std::string oldPrefix = kOldPrefix, newPrefix = kNewPrefix;
+  for (const std::string& own : names) {
+    if (own.size() > newPrefix.size() && text::StartsWith(own, newPrefix))
+      RemoveTree(dir / own);
+    else if (own.size() > oldPrefix.size() && text::StartsWith(own, oldPrefix))
+      SettleAside(dir / own.substr(oldPrefix.size()), dir / own);
   }
 }

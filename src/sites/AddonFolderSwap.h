@@ -15,6 +15,6 @@
 bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
                         const std::string& name);
 
-// Puts back every addon folder that an interrupted replacement left only under its
-// .pellmarch-old- name.
-void RestoreInterruptedSwaps(const std::string& addons);
+// Clears what interrupted replacements left in the AddOns folder: an addon folder found
+// only under its .pellmarch-old- name is put back, every other work name is deleted.
+void SettleInterruptedSwaps(const std::string& addons);

@@ -115,7 +115,7 @@ bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFol
   if (addonsFolder.empty() || addonsFolder == "not defined" ||
       !fs::path(addonsFolder).is_absolute() || !fs::is_directory(addonsFolder, ec))
     return false;
-  RestoreInterruptedSwaps(addonsFolder);
+  SettleInterruptedSwaps(addonsFolder);
 
   const std::string dl = DownloadFolder();
   const std::string arc = ArchiveFolder();

@@ -109,7 +109,8 @@ int CreatePartFile(const std::string& target, std::string& partName) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".part-%08x", static_cast<unsigned>(random()));
     partName = target + suffix;
-    const int fd = ::open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd =
+        ::open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }

@@ -95,6 +95,11 @@ class InstallerTest : public ::testing::Test {
     return targets;
   }
 
+  void ExpectNoWorkNames() const {
+    for (const auto& e : fs::directory_iterator(addons))
+      EXPECT_NE(e.path().filename().string().rfind(".pellmarch-", 0), 0u) << e.path();
+  }
+
   std::string Download() const { return app.appFolder() + "download"; }
   std::string Archive() const { return app.appFolder() + "archive"; }
   std::string ElvLink() const { return "https://" + https.host() + kElvLinkPath + "?ref=master"; }
@@ -390,15 +395,14 @@ TEST_F(InstallerTest, InterruptedSwapIsPutBackByTheNextInstallation) {
     Answer("/files/Next.zip", c.archive);
     EXPECT_EQ(InstallAddon(http.url("/files/Next.zip"), addons), c.answer);
     EXPECT_EQ(ReadFile(addons + "/A/A.toc"), c.aToc);
-    EXPECT_FALSE(fs::exists(addons + "/.pellmarch-old-A"));
+    ExpectNoWorkNames();
   }
   // Once A is in place again, a leftover aside copy is only an old version.
   WriteFile(addons + "/.pellmarch-old-A/A.toc", "## Title: A older\n");
-  Answer("/files/Next.zip", kAddonV2);
+  Answer("/files/Next.zip", MakeZipBytes({{"D/D.toc", "## Title: D\n"}}));
   ASSERT_TRUE(InstallAddon(http.url("/files/Next.zip"), addons));
-  EXPECT_EQ(ReadFile(addons + "/A/A.toc"), "## Title: A v2\n");
-  for (const auto& e : fs::directory_iterator(addons))
-    EXPECT_NE(e.path().filename().string().rfind(".pellmarch-", 0), 0u) << e.path();
+  EXPECT_EQ(ReadFile(addons + "/A/A.toc"), "## Title: A old\n");
+  ExpectNoWorkNames();
 }
 
 TEST_F(InstallerTest, FilingArchivesIsHousekeepingThatDecidesNothing) {
