@@ -4,11 +4,12 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/parser.h>
-#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -265,15 +266,132 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// href of an a element made absolute against the document's address. A link that is no
-// valid address as written (blanks, for example) is tried once more percent-encoded.
-std::string ResolveAgainstDocument(const std::string& href, const xmlChar* base) {
-  CharPtr built(xmlBuildURI(X(href.c_str()), base));
-  if (!built) {
-    CharPtr escaped(xmlURIEscapeStr(X(href.c_str()), X(":/?#[]@!$&'()*+,;=%~")));
-    if (escaped) built.reset(xmlBuildURI(escaped.get(), base));
+// An address split into its five parts (RFC 3986, section 3), on the raw bytes: nothing is
+// checked, escaped or unescaped, so a link keeps its blanks and letters as the page has them.
+struct AddressParts {
+  std::string scheme, authority, path, query, fragment;
+  bool hasScheme = false, hasAuthority = false, hasQuery = false, hasFragment = false;
+};
+
+AddressParts SplitAddress(const std::string& s) {
+  AddressParts a;
+  std::size_t at = 0;
+  const std::size_t colon = s.find_first_of(":/?#");
+  if (colon != std::string::npos && colon > 0 && s[colon] == ':' &&
+      std::isalpha(static_cast<unsigned char>(s[0]))) {
+    bool plain = true;
+    for (std::size_t i = 1; i < colon; ++i) {
+      const char c = s[i];
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+        plain = false;
+    }
+    if (plain) {
+      a.hasScheme = true;
+      a.scheme = s.substr(0, colon);
+      at = colon + 1;
+    }
   }
-  return built ? std::string(reinterpret_cast<const char*>(built.get())) : std::string();
+  if (s.compare(at, 2, "//") == 0) {
+    const std::size_t stop = std::min(s.find_first_of("/?#", at + 2), s.size());
+    a.hasAuthority = true;
+    a.authority = s.substr(at + 2, stop - at - 2);
+    at = stop;
+  }
+  const std::size_t pathEnd = std::min(s.find_first_of("?#", at), s.size());
+  a.path = s.substr(at, pathEnd - at);
+  at = pathEnd;
+  if (at < s.size() && s[at] == '?') {
+    const std::size_t stop = std::min(s.find('#', at), s.size());
+    a.hasQuery = true;
+    a.query = s.substr(at + 1, stop - at - 1);
+    at = stop;
+  }
+  if (at < s.size() && s[at] == '#') {
+    a.hasFragment = true;
+    a.fragment = s.substr(at + 1);
+  }
+  return a;
+}
+
+// The "." and ".." steps of a path worked out (RFC 3986, section 5.2.4).
+std::string RemoveDotSegments(std::string in) {
+  std::string out;
+  while (!in.empty()) {
+    if (in.compare(0, 3, "../") == 0) {
+      in.erase(0, 3);
+    } else if (in.compare(0, 2, "./") == 0) {
+      in.erase(0, 2);
+    } else if (in.compare(0, 3, "/./") == 0) {
+      in.erase(0, 2);
+    } else if (in == "/.") {
+      in = "/";
+    } else if (in.compare(0, 4, "/../") == 0 || in == "/..") {
+      in = in.size() == 3 ? "/" : in.substr(3);
+      const std::size_t cut = out.rfind('/');
+      out.erase(cut == std::string::npos ? 0 : cut);
+    } else if (in == "." || in == "..") {
+      in.clear();
+    } else {
+      const std::size_t next = in.find('/', in[0] == '/' ? 1 : 0);
+      out += in.substr(0, next);
+      in.erase(0, next == std::string::npos ? in.size() : next);
+    }
+  }
+  return out;
+}
+
+// href made absolute against the document's address (RFC 3986, section 5.2.2), byte for
+// byte as both are written. Blanks stay blanks here; the downloader encodes them when it
+// requests the archive, and the link is stored as the page gave it.
+std::string ResolveAgainstDocument(const std::string& href, const xmlChar* base) {
+  if (!base || !*base) return href;
+  const AddressParts b = SplitAddress(reinterpret_cast<const char*>(base));
+  const AddressParts r = SplitAddress(href);
+  AddressParts t;
+  if (r.hasScheme) {
+    t = r;
+    t.path = RemoveDotSegments(r.path);
+  } else {
+    if (r.hasAuthority) {
+      t.hasAuthority = true;
+      t.authority = r.authority;
+      t.path = RemoveDotSegments(r.path);
+      t.hasQuery = r.hasQuery;
+      t.query = r.query;
+    } else {
+      if (r.path.empty()) {
+        t.path = b.path;
+        t.hasQuery = r.hasQuery || b.hasQuery;
+        t.query = r.hasQuery ? r.query : b.query;
+      } else {
+        if (r.path[0] == '/') {
+          t.path = RemoveDotSegments(r.path);
+        } else if (b.hasAuthority && b.path.empty()) {
+          t.path = RemoveDotSegments("/" + r.path);
+        } else {
+          const std::size_t slash = b.path.rfind('/');
+          const std::string dir = slash == std::string::npos ? "" : b.path.substr(0, slash + 1);
+          t.path = RemoveDotSegments(dir + r.path);
+        }
+        t.hasQuery = r.hasQuery;
+        t.query = r.query;
+      }
+      t.hasAuthority = b.hasAuthority;
+      t.authority = b.authority;
+    }
+    t.hasScheme = b.hasScheme;
+    t.scheme = b.scheme;
+  }
+  t.hasFragment = r.hasFragment;
+  t.fragment = r.fragment;
+
+  std::string out;
+  if (t.hasScheme) out += t.scheme + ":";
+  if (t.hasAuthority) out += "//" + t.authority;
+  out += t.path;
+  if (t.hasQuery) out += "?" + t.query;
+  if (t.hasFragment) out += "#" + t.fragment;
+  return out;
 }
 
 // resolve-html(node-set): the first node's href attribute as an absolute address; the empty

@@ -41,7 +41,8 @@ std::string HttpUserAgent();
 // XPath 1.0 the expression may end in a step that is a function call ("path/f(...)"):
 // that call is evaluated once per node of the path before it, with the node as context.
 // The extension function resolve-html(node) gives an a element's href resolved against
-// the base address. Throws XPathError on a parse or evaluation failure.
+// the base address, byte for byte as the page writes it (blanks and letters beyond ASCII
+// are not escaped). Throws XPathError on a parse or evaluation failure.
 std::vector<std::string> EvaluateHtml(const std::string& html, const std::string& baseUrl,
                                       const std::string& expression);
 

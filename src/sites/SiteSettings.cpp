@@ -1,5 +1,6 @@
 #include "SiteSettings.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,20 @@ void FromEnv(const char* name, long& value) {
   }
 }
 
+// A byte count may pass the 32-bit range; only plain decimal digits are taken.
+void FromEnv(const char* name, std::uint64_t& value) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return;
+  std::uint64_t n = 0;
+  for (const char* p = v; *p; ++p) {
+    if (*p < '0' || *p > '9') return;
+    const auto digit = static_cast<std::uint64_t>(*p - '0');
+    if (n > (UINT64_MAX - digit) / 10) return;
+    n = n * 10 + digit;
+  }
+  if (n > 0) value = n;
+}
+
 std::mutex g_mutex;
 // Every settings object stays alive until exit, so a reference handed out earlier never
 // dangles; they are replaced only a few times (start-up, tests).
@@ -45,6 +60,7 @@ SiteSettings SiteSettingsFromEnvironment() {
   FromEnv("PELLMARCH_CA_BUNDLE", s.extraCaBundle);
   FromEnv("PELLMARCH_CONNECT_TIMEOUT", s.connectTimeoutSeconds);
   FromEnv("PELLMARCH_STALL_TIMEOUT", s.stallTimeoutSeconds);
+  FromEnv("PELLMARCH_UNPACK_LIMIT", s.unpackLimitBytes);
   return s;
 }
 

@@ -2,6 +2,7 @@
 // Where the sites live and how patient the HTTP layer is. Defaults are the real sites;
 // each value can be replaced through an environment variable read once, at the first use
 // (see README), and tests replace them with SetSiteSettings before any request.
+#include <cstdint>
 #include <string>
 
 struct SiteSettings {
@@ -19,6 +20,10 @@ struct SiteSettings {
   long connectTimeoutSeconds = 30;  // PELLMARCH_CONNECT_TIMEOUT
   // A transfer that moves no byte for this long is given up.
   long stallTimeoutSeconds = 60;  // PELLMARCH_STALL_TIMEOUT
+
+  // The most an archive may unpack to, in bytes: a small archive can declare (or yield)
+  // gigabytes, and unpacking stops before the disk is filled.
+  std::uint64_t unpackLimitBytes = std::uint64_t{1} << 30;  // PELLMARCH_UNPACK_LIMIT
 
   // The domains: the host without a leading "www." label ("curseforge.com").
   std::string CurseForgeDomain() const;

@@ -1,15 +1,20 @@
 // Downloading an addon's archive and installing it into the game's AddOns folder.
 //
-// The archive is fetched into the download folder, unpacked there, kept in the archive
-// folder, and each addon folder it brings replaces its namesake in the AddOns folder. The
-// suites ElvUI and Tukui wrap their addon folders in one top folder, which is entered first.
+// The archive is fetched into the download folder, unpacked into a folder of its own there,
+// kept in the archive folder, and each addon folder it brings replaces its namesake in the
+// AddOns folder. The suites ElvUI and Tukui wrap their addon folders in one top folder,
+// which is entered first. The answer says whether every addon folder of the archive is in
+// place; the housekeeping around it (filing archives, removing unpacked files) does not
+// change it.
 #include <algorithm>
 #include <exception>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "AddonFolderSwap.h"
 #include "AppFolder.h"
 #include "AtomicFile.h"
 #include "HttpClient.h"
@@ -39,25 +44,15 @@ bool UsableFileName(const std::string& name) {
   return !name.empty() && name != "." && name != "..";
 }
 
-bool Exists(const fs::path& p) {
+// The archive file goes to the archive folder, replacing the earlier one of that name (the
+// rename replaces a file in one step, so a failed move keeps the earlier archive). Filing is
+// housekeeping: whether it works says nothing about the addon, so the caller goes on either
+// way.
+void MoveToArchive(const std::string& from, const std::string& to) {
+  if (!PathExists(from)) return;
   std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// Removes p when it exists (a symbolic link is removed itself, never followed).
-bool RemoveIfThere(const fs::path& p) {
-  std::error_code ec;
-  fs::remove_all(p, ec);
-  return !ec && !Exists(p);
-}
-
-// The archive file goes to the archive folder, replacing the earlier one of that name.
-bool MoveToArchive(const fs::path& from, const fs::path& to) {
-  if (!Exists(from)) return true;
-  if (!RemoveIfThere(to)) return false;
-  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(to, ec))) RemoveTree(to);
   fs::rename(from, to, ec);
-  return !ec;
 }
 
 // The names of the real folders directly inside folder (links to folders are left out, so
@@ -79,44 +74,35 @@ bool ListFolders(const fs::path& folder, std::vector<std::string>& names) {
   return true;
 }
 
-// Replaces addons/name with a copy of source so that the addon is never missing: the new
-// tree is copied beside the old one, the old one is moved aside, the new one moved into
-// its place, and only then is the old one deleted. When a step fails the old folder is put
-// back and the answer is false.
-bool ReplaceAddonFolder(const fs::path& source, const fs::path& addons, const std::string& name) {
-  const fs::path target = addons / name;
-  const fs::path fresh = addons / (".pellmarch-new-" + name);
-  const fs::path aside = addons / (".pellmarch-old-" + name);
-  std::error_code ec;
+const char* const kUnpackPrefix = ".unpack-";
 
-  // Leftovers of an installation that was cut short carry these names only.
-  if (!RemoveIfThere(fresh) || !RemoveIfThere(aside)) return false;
+// A new, empty folder inside the download folder for one installation's unpacked files,
+// removed with everything in it when the installation ends, however it ends. Nothing an
+// earlier installation unpacked, or half unpacked, can so reach the AddOns folder.
+class UnpackFolder {
+ public:
+  explicit UnpackFolder(const std::string& downloadFolder) {
+    std::string tmpl = downloadFolder + kUnpackPrefix + "XXXXXX";
+    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+  }
+  ~UnpackFolder() {
+    if (!path_.empty()) RemoveTree(path_);
+  }
+  UnpackFolder(const UnpackFolder&) = delete;
+  UnpackFolder& operator=(const UnpackFolder&) = delete;
 
-  fs::copy(source, fresh, fs::copy_options::recursive | fs::copy_options::skip_symlinks, ec);
-  if (ec) {
-    RemoveIfThere(fresh);
-    return false;
-  }
+  const std::string& path() const { return path_; }  // "" when it could not be made
 
-  const bool hadOld = Exists(target);
-  if (hadOld) {
-    fs::rename(target, aside, ec);
-    if (ec) {
-      RemoveIfThere(fresh);
-      return false;
-    }
-  }
-  fs::rename(fresh, target, ec);
-  if (ec) {
-    if (hadOld) {
-      std::error_code back;
-      fs::rename(aside, target, back);
-    }
-    RemoveIfThere(fresh);
-    return false;
-  }
-  // The new folder is in place; a folder left aside would still be a fault to report.
-  return !hadOld || RemoveIfThere(aside);
+ private:
+  std::string path_;
+};
+
+// Unpack folders that a crashed run could not remove are of no further use.
+void RemoveStaleUnpackFolders(const std::string& downloadFolder) {
+  std::vector<std::string> folders;
+  if (!ListFolders(downloadFolder, folders)) return;
+  for (const std::string& name : folders)
+    if (text::StartsWith(name, kUnpackPrefix)) RemoveTree(fs::path(downloadFolder) / name);
 }
 
 bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFolder) {
@@ -129,39 +115,35 @@ bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFol
   if (addonsFolder.empty() || addonsFolder == "not defined" ||
       !fs::path(addonsFolder).is_absolute() || !fs::is_directory(addonsFolder, ec))
     return false;
+  SettleInterruptedSwaps(addonsFolder);
 
-  const std::string dlRoot = DownloadFolder();
+  const std::string dl = DownloadFolder();
   const std::string arc = ArchiveFolder();
-  if (!ForceDirectories(dlRoot) || !ForceDirectories(arc)) return false;
+  if (!ForceDirectories(dl) || !ForceDirectories(arc)) return false;
+  RemoveStaleUnpackFolders(dl);
 
-  if (DownloadArchive(link, dlRoot) == kDownloadError) return false;
+  if (DownloadArchive(link, dl) == kDownloadError) return false;
 
-  UnzipAll(dlRoot + name, dlRoot);
+  UnpackFolder unpacked(dl);
+  if (unpacked.path().empty()) return false;
+  UnzipAll(dl + name, unpacked.path());
 
   // An archive left by an earlier suite installation that failed is filed away as well.
-  if (!MoveToArchive(dlRoot + "elvarch.zip", arc + "ElvUi.zip")) return false;
-  if (!MoveToArchive(dlRoot + "tukarch.zip", arc + "Tukui.zip")) return false;
-  if (!MoveToArchive(dlRoot + name, arc + name)) return false;
+  MoveToArchive(dl + "elvarch.zip", arc + "ElvUi.zip");
+  MoveToArchive(dl + "tukarch.zip", arc + "Tukui.zip");
+  MoveToArchive(dl + name, arc + name);
 
-  std::string dl = dlRoot;
   std::vector<std::string> folders;
-  const bool suite = letter == 'E' || letter == 'T';
-  fs::path top;
-  if (suite) {
-    // The suite's one top folder; should there be several, the last in name order.
-    if (!ListFolders(dlRoot, folders) || folders.empty()) return false;
-    top = fs::path(dlRoot) / folders.back();
-    dl = top.string() + "/";
+  fs::path from(unpacked.path());
+  if (letter == 'E' || letter == 'T') {
+    // A suite's archive holds exactly one top folder around its addon folders.
+    if (!ListFolders(from, folders) || folders.size() != 1) return false;
+    from /= folders.front();
   }
 
-  if (!ListFolders(dl, folders)) return false;
-  const fs::path addons(addonsFolder);
-  for (const std::string& rel : folders) {
-    if (!ReplaceAddonFolder(fs::path(dl) / rel, addons, rel)) return false;
-    if (!RemoveIfThere(fs::path(dl) / rel)) return false;
-  }
-
-  if (suite && !RemoveIfThere(top)) return false;
+  if (!ListFolders(from, folders)) return false;
+  for (const std::string& rel : folders)
+    if (!ReplaceAddonFolder((from / rel).string(), addonsFolder, rel)) return false;
   return true;
 }
 

@@ -1,10 +1,15 @@
-// Packing files into a ZIP archive, finding a free file name, and repeating a character.
+// Packing files into a ZIP archive, copying a folder tree, finding a free file name, and
+// repeating a character.
 // Unpacking lives in uFileHelpers_unzip.cpp.
 #include "uFileHelpers.h"
 
 #include <zip.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,13 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Any directory entry counts as taken, a dangling symbolic link included: writing there
-// would replace or follow something that is not ours.
-bool NameTaken(const std::string& name) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(name, ec));
-}
 
 // ZIP readers expect relative entry names; a leading "/" makes some tools refuse the entry
 // or write it outside the folder they unpack into. The path stays recognisable without it.
@@ -38,7 +36,76 @@ std::string EntryName(const std::string& path) {
   throw std::runtime_error(message);
 }
 
+bool CopyRegularFile(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (in < 0) return false;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = WriteAllBytes(out, buf, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  return ::close(out) == 0 && ok;
+}
+
 }  // namespace
+
+bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool RemoveTree(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  return !ec && !PathExists(path);
+}
+
+bool WriteAllBytes(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t w = ::write(fd, bytes, count);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += w;
+    count -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool CopyFolderTree(const std::string& source, const std::string& target) {
+  if (::mkdir(target.c_str(), 0777) != 0) return false;
+  std::error_code ec;
+  fs::directory_iterator it(source, ec);
+  if (ec) return false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec) return false;
+    const fs::path to = fs::path(target) / it->path().filename();
+    if (fs::is_symlink(st)) continue;
+    if (fs::is_directory(st)) {
+      if (!CopyFolderTree(it->path().string(), to.string())) return false;
+    } else if (fs::is_regular_file(st)) {
+      if (!CopyRegularFile(it->path(), to)) return false;
+    } else {
+      return false;
+    }
+  }
+  return !ec;
+}
 
 void ZipFiles(const std::string& archiveName, const std::vector<std::string>& files) {
   if (files.empty()) {
@@ -74,8 +141,10 @@ void ZipFiles(const std::string& archiveName, const std::vector<std::string>& fi
   if (zip_close(za) != 0) ZipFail(za, archiveName, "cannot finish");
 }
 
+// Any directory entry counts as taken, a dangling symbolic link included: writing there
+// would replace or follow something that is not ours.
 std::string UniqueFileName(const std::string& name) {
-  if (!NameTaken(name)) return name;
+  if (!PathExists(name)) return name;
   // The extension belongs to the file's own name only: in "a.b/c" the dot is a folder's.
   std::string::size_type slash = name.rfind('/');
   std::string::size_type ownStart = slash == std::string::npos ? 0 : slash + 1;
@@ -87,7 +156,7 @@ std::string UniqueFileName(const std::string& name) {
   }
   for (long long n = 1;; ++n) {
     std::string candidate = stem + "." + std::to_string(n) + extension;
-    if (!NameTaken(candidate)) return candidate;
+    if (!PathExists(candidate)) return candidate;
   }
 }
 

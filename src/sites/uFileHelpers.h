@@ -1,5 +1,6 @@
 #pragma once
 // Archive and file-name routines used by the installer and the activity log.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,7 +9,28 @@
 // name. Throws std::runtime_error when the file is no readable ZIP archive, when an entry is
 // damaged, or when any entry would land outside folder (absolute names, "..", symbolic
 // links): such an archive is refused before anything is written.
+// Files are made with mode 0666 and folders with 0777, less the process's umask. An archive
+// whose entries share bytes, or whose declared sizes add up to more than limitBytes, is
+// refused before anything is written, and an entry that yields more than it declares stops
+// the unpacking there. The two-argument form takes the limit from SiteSettings.
 void UnzipAll(const std::string& archiveFile, const std::string& folder);
+void UnzipAll(const std::string& archiveFile, const std::string& folder, std::uint64_t limitBytes);
+
+// Whether anything stands at path, a dangling symbolic link included (links are not followed).
+bool PathExists(const std::string& path);
+
+// Removes path with everything in it when it exists; a symbolic link is removed itself,
+// never followed. True when nothing stands there afterwards.
+bool RemoveTree(const std::string& path);
+
+// Writes all count bytes to fd, going on after interrupted writes; false on an error.
+bool WriteAllBytes(int fd, const char* bytes, std::size_t count);
+
+// Copies the folder tree source to target, which must not exist yet. Folders are made with
+// mode 0777 and files with 0666, less the process's umask, whatever the source's modes;
+// symbolic links are left out, so nothing outside source is copied. False when anything
+// (a pipe or device among the files included) cannot be copied; what was copied stays.
+bool CopyFolderTree(const std::string& source, const std::string& target);
 
 // Creates the ZIP archive archiveName holding each listed file under its path as listed,
 // less any leading "/" (absolute entry names are not allowed in ZIP archives).

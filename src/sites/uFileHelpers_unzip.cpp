@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SiteSettings.h"
 #include "TextUtil.h"
+#include "ZipEntrySpans.h"
 #include "uFileHelpers.h"
 
 namespace fs = std::filesystem;
@@ -97,24 +100,43 @@ bool PassesSymlink(const fs::path& folder, const std::string& name) {
   return false;
 }
 
-// Streams one entry into place: a temporary file beside the target, renamed over it once
-// the entry has been read to its end with a correct checksum, so a damaged entry leaves any
-// older file of that name as it was.
-void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, const fs::path& target) {
+// A new temporary file beside target, created with mode 0666 so that the kernel applies
+// the process's umask. The umask itself is never read: reading it means setting it, and
+// another thread creating files meanwhile would get the wrong one, or keep it for good.
+int CreatePartFile(const std::string& target, std::string& partName) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".part-%08x", static_cast<unsigned>(random()));
+    partName = target + suffix;
+    const int fd =
+        ::open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  Fail("Cannot create file \"" + target + "\": " + std::strerror(errno));
+}
+
+// The declared (uncompressed) size of an entry; without one the entry cannot be bounded.
+zip_uint64_t DeclaredSize(zip_t* za, zip_uint64_t index, const std::string& name) {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(za, index, 0, &st) != 0)
     Fail("Cannot read entry \"" + name + "\": " + zip_strerror(za));
+  if (!(st.valid & ZIP_STAT_SIZE)) Fail("Entry \"" + name + "\" declares no size");
+  return st.size;
+}
 
+// Streams one entry into place: a temporary file beside the target, renamed over it once
+// the entry has been read to its end with a correct checksum, so a damaged entry leaves any
+// older file of that name as it was.
+void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, zip_uint64_t declared,
+                 const fs::path& target) {
   ZipFilePtr zf(zip_fopen_index(za, index, 0));
   if (!zf) Fail("Cannot open entry \"" + name + "\": " + zip_strerror(za));
 
-  std::string tmpl = target.string() + ".part-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) Fail("Cannot create file \"" + target.string() + "\": " + std::strerror(errno));
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  std::string tmpl;
+  const int fd = CreatePartFile(target.string(), tmpl);
 
   auto abandon = [&](const std::string& why) {
     ::close(fd);
@@ -130,19 +152,15 @@ void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, const f
       abandon("Damaged entry \"" + name + "\": " + zip_error_strerror(zip_file_get_error(zf.get())));
     if (n == 0) break;
     total += static_cast<zip_uint64_t>(n);
-    const char* p = buf.get();
-    auto left = static_cast<std::size_t>(n);
-    while (left > 0) {
-      ssize_t w = ::write(fd, p, left);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        abandon("Cannot write file \"" + target.string() + "\": " + std::strerror(errno));
-      }
-      p += w;
-      left -= static_cast<std::size_t>(w);
-    }
+    // Compressed data can expand far beyond what the directory claims; stop at once
+    // rather than fill the disk and only then notice.
+    if (total > declared)
+      abandon("Entry \"" + name + "\" unpacks to more than the " + std::to_string(declared) +
+              " bytes it declares");
+    if (!WriteAllBytes(fd, buf.get(), static_cast<std::size_t>(n)))
+      abandon("Cannot write file \"" + target.string() + "\": " + std::strerror(errno));
   }
-  if ((st.valid & ZIP_STAT_SIZE) && total != st.size) abandon("Damaged entry \"" + name + "\"");
+  if (total != declared) abandon("Damaged entry \"" + name + "\"");
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(tmpl.c_str());
@@ -162,6 +180,11 @@ void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, const f
 }  // namespace
 
 void UnzipAll(const std::string& archiveFile, const std::string& folder) {
+  UnzipAll(archiveFile, folder, CurrentSiteSettings().unpackLimitBytes);
+}
+
+void UnzipAll(const std::string& archiveFile, const std::string& folder,
+              std::uint64_t limitBytes) {
   std::error_code ec;
   // An empty file would open as an empty archive; what was downloaded is then no archive.
   if (fs::is_regular_file(archiveFile, ec) && fs::file_size(archiveFile, ec) == 0 && !ec)
@@ -179,12 +202,21 @@ void UnzipAll(const std::string& archiveFile, const std::string& folder) {
     zip_uint64_t index;
     std::string name;
     bool directory;
+    zip_uint64_t declared;
   };
   std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(count));
 
   // Every entry is checked before the first byte is written: a hostile archive is refused
   // whole, not half unpacked.
+  const std::vector<ZipEntrySpan> spans = ReadZipEntrySpans(archiveFile);
+  if (spans.size() != static_cast<std::size_t>(count))
+    Fail("Cannot read archive \"" + archiveFile + "\": its directory does not add up");
+  const std::string overlapping = FirstOverlappingEntry(spans);
+  if (!overlapping.empty())
+    Fail("Archive entry \"" + overlapping + "\" shares its data with another entry");
+
+  std::uint64_t declaredTotal = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
     const char* raw = zip_get_name(za.get(), i, ZIP_FL_ENC_RAW);
     if (!raw) Fail("Cannot read archive \"" + archiveFile + "\": " + zip_strerror(za.get()));
@@ -195,7 +227,13 @@ void UnzipAll(const std::string& archiveFile, const std::string& folder) {
       Fail("Archive entry \"" + name + "\" is a symbolic link");
     if (PassesSymlink(base, name))
       Fail("Archive entry \"" + name + "\" would be written through a symbolic link");
-    entries.push_back({i, name, IsDirectoryEntry(za.get(), i, name)});
+    const bool directory = IsDirectoryEntry(za.get(), i, name);
+    const zip_uint64_t declared = directory ? 0 : DeclaredSize(za.get(), i, name);
+    if (declared > limitBytes - declaredTotal)
+      Fail("Archive \"" + archiveFile + "\" unpacks to more than " + std::to_string(limitBytes) +
+           " bytes");
+    declaredTotal += declared;
+    entries.push_back({i, name, directory, declared});
   }
 
   for (const Entry& e : entries) {
@@ -209,7 +247,7 @@ void UnzipAll(const std::string& archiveFile, const std::string& folder) {
     fs::path parent = target.parent_path();
     fs::create_directories(parent, ec);
     if (!fs::is_directory(parent, ec)) Fail("Cannot create folder \"" + parent.string() + "\"");
-    ExtractFile(za.get(), e.index, e.name, target);
+    ExtractFile(za.get(), e.index, e.name, e.declared, target);
   }
 }
 

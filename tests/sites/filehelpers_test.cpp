@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -118,4 +121,37 @@ TEST(ZipFiles, FailuresThrowAndLeaveNoArchive) {
   // An archive whose folder cannot exist: a regular file stands in its place.
   WriteFile(dir / "notafolder", "");
   EXPECT_THROW(ZipFiles(dir / "notafolder/x.zip", {dir / "a.txt"}), std::runtime_error);
+}
+
+TEST(CopyFolderTree, CopiesFilesAndFoldersAndLeavesLinksOut) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  WriteFile(dir / "src/A.toc", "toc");
+  WriteFile(dir / "src/lib/deep/x.lua", std::string(200000, 'x'));
+  fs::create_directories(dir / "src/empty");
+  WriteFile(dir / "outside/secret.txt", "not to be copied");
+  fs::create_directory_symlink(dir / "outside", dir / "src/link");
+  fs::create_symlink(dir / "outside/secret.txt", dir / "src/file-link");
+
+  ASSERT_TRUE(CopyFolderTree(dir / "src", dir / "dst"));
+  std::map<std::string, std::string> got;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "dst"))
+    got[fs::relative(e.path(), dir / "dst").string()] =
+        e.is_directory() ? "<dir>" : ReadFile(e.path().string());
+  EXPECT_EQ(got, (std::map<std::string, std::string>{{"A.toc", "toc"},
+                                                     {"empty", "<dir>"},
+                                                     {"lib", "<dir>"},
+                                                     {"lib/deep", "<dir>"},
+                                                     {"lib/deep/x.lua", std::string(200000, 'x')}}));
+}
+
+TEST(CopyFolderTree, FailsOnAnExistingTargetOrAFileItCannotCopy) {
+  TempDir dir;
+  WriteFile(dir / "src/a.lua", "a");
+  WriteFile(dir / "taken/keep.lua", "kept");
+  EXPECT_FALSE(CopyFolderTree(dir / "src", dir / "taken"));
+  EXPECT_EQ(ReadFile(dir / "taken/keep.lua"), "kept");
+  EXPECT_FALSE(CopyFolderTree(dir / "missing", dir / "dst1"));
+  ASSERT_EQ(::mkfifo((dir / "src/pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(CopyFolderTree(dir / "src", dir / "dst2"));
 }

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "AddonFolderSwap.h"
 #include "SiteSettings.h"
 #include "TestFiles.h"
 #include "TestServer.h"
@@ -76,6 +83,9 @@ class InstallerTest : public ::testing::Test {
     SetSiteSettings(s);
   }
 
+  // Later tests of other suites read the settings in force; leave the defaults there.
+  void TearDown() override { SetSiteSettings(SiteSettings()); }
+
   void Answer(const std::string& path, const std::string& body, int status = 200) {
     std::lock_guard<std::mutex> lock(mu);
     answers[path] = {status, body};
@@ -83,6 +93,11 @@ class InstallerTest : public ::testing::Test {
   std::vector<std::string> Targets() {
     std::lock_guard<std::mutex> lock(mu);
     return targets;
+  }
+
+  void ExpectNoWorkNames() const {
+    for (const auto& e : fs::directory_iterator(addons))
+      EXPECT_NE(e.path().filename().string().rfind(".pellmarch-", 0), 0u) << e.path();
   }
 
   std::string Download() const { return app.appFolder() + "download"; }
@@ -124,7 +139,8 @@ TEST_F(InstallerTest, ReplacesTheArchivesFoldersWholeAndKeepsTheRest) {
                                     {"B/B.toc", "## Title: B v1\n"},
                                     {"C", "<dir>"},
                                     {"C/C.toc", "## Title: C, not in any archive\n"}}));
-  EXPECT_EQ(Snapshot(Download()), (Tree{{"readme.txt", "loose file at the top"}}));
+  // The loose file went with the installation's own unpack folder.
+  EXPECT_TRUE(Snapshot(Download()).empty());
   EXPECT_EQ(Snapshot(Archive()), (Tree{{"Addon-1.0.zip", kAddonV1}}));
   EXPECT_EQ(DownloadFolder(), app.appFolder() + "download/");
   EXPECT_EQ(ArchiveFolder(), app.appFolder() + "archive/");
@@ -171,19 +187,37 @@ TEST_F(InstallerTest, SuitesEnterTheirTopFolder) {
   EXPECT_TRUE(DirExists(addons + "/C"));
 }
 
-TEST_F(InstallerTest, SuiteArchiveWithoutTopFolderFails) {
-  Answer(kElvLinkPath, MakeZipBytes({{"README.md", "no folder at all"}}));
-  const Tree before = Snapshot(game.path());
-  EXPECT_FALSE(InstallAddon(ElvLink(), addons));
-  EXPECT_EQ(Snapshot(game.path()), before);
-  EXPECT_EQ(Snapshot(Download()), (Tree{{"README.md", "no folder at all"}}));
+TEST_F(InstallerTest, SuiteArchiveNeedsExactlyOneTopFolder) {
+  struct Case {
+    const char* what;
+    std::vector<ZipEntry> entries;
+  } cases[] = {
+      {"no folder", {{"README.md", "no folder at all"}}},
+      {"two folders",
+       {{"elvui-master-1a2b/ElvUI/ElvUI.toc", "## Version: 12.0\n"},
+        {"tullaRange/tullaRange.toc", "## Title: stray\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answer(kElvLinkPath, MakeZipBytes(c.entries));
+    const Tree before = Snapshot(game.path());
+    EXPECT_FALSE(InstallAddon(ElvLink(), addons));
+    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_TRUE(Snapshot(Download()).empty());
+  }
 }
 
 TEST_F(InstallerTest, BlanksInTheLastSegmentGoOutEncodedAndStayInTheName) {
-  Answer("/files/My Addon 1.0.zip", kAddonV2);
-  ASSERT_TRUE(InstallAddon(http.url("/files/My Addon 1.0.zip"), addons));
-  EXPECT_EQ(Targets(), (std::vector<std::string>{"/files/My%20Addon%201.0.zip"}));
-  EXPECT_EQ(Snapshot(Archive()), (Tree{{"My Addon 1.0.zip", kAddonV2}}));
+  // The link as a download page gives it, letters beyond ASCII included.
+  Answer("/files/My Addon Grüße 1.0.zip", kAddonV2);
+  ASSERT_TRUE(InstallAddon(http.url("/files/My Addon Grüße 1.0.zip"), addons));
+  // Blanks go out as %20; the HTTP client escapes the other letters itself (hex case is its
+  // own choice).
+  std::vector<std::string> sent = Targets();
+  for (std::string& t : sent)
+    for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(sent, (std::vector<std::string>{"/files/my%20addon%20gr%c3%bc%c3%9fe%201.0.zip"}));
+  EXPECT_EQ(Snapshot(Archive()), (Tree{{"My Addon Grüße 1.0.zip", kAddonV2}}));
   EXPECT_EQ(ReadFile(addons + "/A/two.lua"), "two");
 }
 
@@ -271,6 +305,17 @@ TEST_F(InstallerTest, HostileOrDamagedArchivesChangeNothingInAddOns) {
   }
 }
 
+TEST_F(InstallerTest, ArchiveBeyondTheUnpackLimitInstallsNothing) {
+  SiteSettings s = CurrentSiteSettings();
+  s.unpackLimitBytes = 50;  // kAddonV1 declares 54 bytes
+  SetSiteSettings(s);
+  Answer("/files/Addon.zip", kAddonV1);
+  const Tree before = Snapshot(game.path());
+  EXPECT_FALSE(InstallAddon(http.url("/files/Addon.zip"), addons));
+  EXPECT_EQ(Snapshot(game.path()), before);
+  EXPECT_EQ(Snapshot(Download()), (Tree{{"Addon.zip", kAddonV1}}));
+}
+
 TEST_F(InstallerTest, NoUsableAddOnsFolderMeansNothingIsDone) {
   Answer("/files/Addon.zip", kAddonV1);
   WriteFile(game / "plain-file", "not a folder");
@@ -293,26 +338,99 @@ TEST_F(InstallerTest, NoUsableAddOnsFolderMeansNothingIsDone) {
   EXPECT_FALSE(fs::exists(game / "missing"));
 }
 
-TEST_F(InstallerTest, CopyFailingHalfWayKeepsTheOldAddonFolder) {
-  // A folder left in the download folder by an earlier failed installation is installed
-  // together with the next archive. Here it holds a named pipe, which cannot be copied
-  // (permission tricks would not stop root), so the copy of A breaks off half-way.
-  WriteFile(Download() + "/A/leftover.lua", "left over");
-  ASSERT_EQ(::mkfifo((Download() + "/A/pipe").c_str(), 0600), 0);
-  Answer("/files/Addon.zip", kAddonV1);
-  const Tree before = Snapshot(addons);
+TEST_F(InstallerTest, NothingAnEarlierInstallationLeftReachesAddOns) {
+  // A folder an older build or an interrupted run left in the download folder, named so
+  // that it sorts after the suite's lower-case top folder.
+  WriteFile(Download() + "/tullaRange/tullaRange.toc", "## Title: leftover\n");
+  WriteFile(Download() + "/oUF/oUF.toc", "## Title: leftover\n");
+  const std::string elv =
+      MakeZipBytes({{"elvui-master-1a2b/ElvUI/ElvUI.toc", "## Version: 12.0\n"},
+                    {"elvui-master-1a2b/ElvUI_Options/x.lua", "options"}});
+  Answer(kElvLinkPath, elv);
+  WriteFile(addons + "/ElvUI/old.lua", "old");
+  ASSERT_TRUE(InstallAddon(ElvLink(), addons));
+  EXPECT_EQ(Snapshot(addons + "/ElvUI"), (Tree{{"ElvUI.toc", "## Version: 12.0\n"}}));
+  EXPECT_EQ(ReadFile(addons + "/ElvUI_Options/x.lua"), "options");
 
-  EXPECT_FALSE(InstallAddon(http.url("/files/Addon.zip"), addons));
-  EXPECT_EQ(Snapshot(addons), before);  // A as it was, no half copy, no temporary folders
-}
+  // An archive damaged half-way: its first folder is unpacked before the damage shows.
+  std::string damaged = MakeZipBytes({{"Half/a.lua", "unpacked before the damage"},
+                                      {"Half/b.lua", std::string(3000, 'b')}});
+  const auto second = damaged.rfind("PK\x01\x02");
+  damaged[second + 16] = static_cast<char>(damaged[second + 16] ^ 0x5a);  // its checksum
+  Answer("/files/Damaged.zip", damaged);
+  EXPECT_FALSE(InstallAddon(http.url("/files/Damaged.zip"), addons));
 
-TEST_F(InstallerTest, LeftoverFolderInDownloadFolderIsInstalledWithTheNextArchive) {
-  WriteFile(Download() + "/Leftover/Leftover.toc", "## Title: Leftover\n");
   Answer("/files/Addon.zip", kAddonV2);
   ASSERT_TRUE(InstallAddon(http.url("/files/Addon.zip"), addons));
-  EXPECT_EQ(ReadFile(addons + "/Leftover/Leftover.toc"), "## Title: Leftover\n");
   EXPECT_EQ(ReadFile(addons + "/A/two.lua"), "two");
-  EXPECT_TRUE(Snapshot(Download()).empty());
+  for (const char* stray : {"tullaRange", "oUF", "Half"})
+    EXPECT_FALSE(fs::exists(addons + "/" + stray)) << stray;
+  // The download folder holds what was there before and the damaged archive, nothing more.
+  EXPECT_EQ(Snapshot(Download()), (Tree{{"tullaRange", "<dir>"},
+                                        {"tullaRange/tullaRange.toc", "## Title: leftover\n"},
+                                        {"oUF", "<dir>"},
+                                        {"oUF/oUF.toc", "## Title: leftover\n"},
+                                        {"Damaged.zip", damaged}}));
+}
+
+TEST_F(InstallerTest, InterruptedSwapIsPutBackByTheNextInstallation) {
+  // A crash between moving AddOns/A aside and moving the new A in left A only under its
+  // aside name. Whatever the next installation brings, A comes back.
+  const std::string damaged = kAddonV1.substr(0, kAddonV1.size() / 2);
+  struct Case {
+    const char* what;
+    std::string archive;
+    bool answer;
+    std::string aToc;
+  } cases[] = {
+      {"same addon again", kAddonV1, true, "## Title: A v1\n"},
+      {"another addon", MakeZipBytes({{"D/D.toc", "## Title: D\n"}}), true, "## Title: A old\n"},
+      {"damaged archive", damaged, false, "## Title: A old\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(addons + "/A");
+    WriteFile(addons + "/.pellmarch-old-A/A.toc", "## Title: A old\n");
+    WriteFile(addons + "/.pellmarch-new-A/A.toc", "half a copy");
+    Answer("/files/Next.zip", c.archive);
+    EXPECT_EQ(InstallAddon(http.url("/files/Next.zip"), addons), c.answer);
+    EXPECT_EQ(ReadFile(addons + "/A/A.toc"), c.aToc);
+    ExpectNoWorkNames();
+  }
+  // Once A is in place again, a leftover aside copy is only an old version.
+  WriteFile(addons + "/.pellmarch-old-A/A.toc", "## Title: A older\n");
+  Answer("/files/Next.zip", MakeZipBytes({{"D/D.toc", "## Title: D\n"}}));
+  ASSERT_TRUE(InstallAddon(http.url("/files/Next.zip"), addons));
+  EXPECT_EQ(ReadFile(addons + "/A/A.toc"), "## Title: A old\n");
+  ExpectNoWorkNames();
+}
+
+TEST_F(InstallerTest, FilingArchivesIsHousekeepingThatDecidesNothing) {
+  // Archives cannot be moved into an archive folder on another file system; the addon is
+  // installed all the same, and a stale suite archive blocks nothing.
+  const std::string elsewhere = "/dev/shm";
+  struct stat a {}, b {};
+  if (::stat(elsewhere.c_str(), &a) != 0 || ::stat(game.path().c_str(), &b) != 0 ||
+      a.st_dev == b.st_dev)
+    GTEST_SKIP() << "no second file system at " << elsewhere;
+  const std::string foreign = elsewhere + "/pellmarch-test-" + std::to_string(::getpid());
+  ASSERT_TRUE(fs::create_directory(foreign));
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() { fs::remove_all(path); }
+  } cleanup{foreign};
+  fs::create_directories(app.appFolder());
+  fs::create_directory_symlink(foreign, Archive());
+  WriteFile(Download() + "/elvarch.zip", "stale suite archive");
+  WriteFile(foreign + "/Addon.zip", "earlier archive");
+
+  Answer("/files/Addon.zip", kAddonV2);
+  EXPECT_TRUE(InstallAddon(http.url("/files/Addon.zip"), addons));
+  EXPECT_EQ(ReadFile(addons + "/A/two.lua"), "two");
+  EXPECT_EQ(ReadFile(addons + "/B/B.toc"), "## Title: B v2\n");
+  EXPECT_EQ(ReadFile(Download() + "/elvarch.zip"), "stale suite archive");
+  // A move that fails keeps the earlier archive of the name.
+  EXPECT_EQ(ReadFile(foreign + "/Addon.zip"), "earlier archive");
 }
 
 TEST_F(InstallerTest, LeftoverSuiteArchiveIsFiledByTheNextInstallation) {
@@ -325,4 +443,48 @@ TEST_F(InstallerTest, LeftoverSuiteArchiveIsFiledByTheNextInstallation) {
   ASSERT_TRUE(InstallAddon(http.url("/files/Addon.zip"), addons));
   EXPECT_EQ(Snapshot(Archive()), (Tree{{"ElvUi.zip", "not a zip"}, {"Addon.zip", kAddonV2}}));
   EXPECT_TRUE(Snapshot(Download()).empty());
+}
+
+// ---------------------------------------------------------------- swapping one addon folder
+
+TEST(AddonFolderSwap, CopyFailingHalfWayKeepsTheOldFolder) {
+  // A pipe among the files cannot be copied (permission tricks would not stop root), so the
+  // copy breaks off after the first file.
+  TempDir dir;
+  WriteFile(dir / "src/a.lua", "new");
+  ASSERT_EQ(::mkfifo((dir / "src/pipe").c_str(), 0600), 0);
+  WriteFile(dir / "AddOns/A/A.toc", "old");
+  const Tree before = Snapshot(dir / "AddOns");
+
+  EXPECT_FALSE(ReplaceAddonFolder(dir / "src", dir / "AddOns", "A"));
+  EXPECT_EQ(Snapshot(dir / "AddOns"), before);  // A as it was, no half copy, no work folders
+}
+
+TEST(AddonFolderSwap, TheAddonIsNeverMissingWhileItIsReplaced) {
+  TempDir dir;
+  WriteFile(dir / "probe/a/x", "a");
+  WriteFile(dir / "probe/b/x", "b");
+  if (::renameat2(AT_FDCWD, (dir / "probe/a").c_str(), AT_FDCWD, (dir / "probe/b").c_str(),
+                  RENAME_EXCHANGE) != 0)
+    GTEST_SKIP() << "the file system cannot exchange folders; two renames are used";
+  fs::create_directories(dir / "AddOns");
+  WriteFile(dir / "v1/A.toc", "v1");
+  WriteFile(dir / "v2/A.toc", "v2");
+  ASSERT_TRUE(ReplaceAddonFolder(dir / "v1", dir / "AddOns", "A"));
+
+  std::atomic<bool> done{false};
+  std::atomic<long> polls{0}, missing{0};
+  const std::string toc = dir / "AddOns/A/A.toc";
+  std::thread watcher([&] {
+    while (!done) {
+      ++polls;
+      if (::access(toc.c_str(), F_OK) != 0) ++missing;
+    }
+  });
+  for (int i = 0; i < 300; ++i)
+    ASSERT_TRUE(ReplaceAddonFolder(dir / (i % 2 ? "v1" : "v2"), dir / "AddOns", "A"));
+  done = true;
+  watcher.join();
+  EXPECT_EQ(missing, 0) << "of " << polls << " polls";
+  EXPECT_EQ(Snapshot(dir / "AddOns"), (Tree{{"A", "<dir>"}, {"A/A.toc", "v1"}}));
 }

@@ -187,6 +187,8 @@ TEST(Readers, WoWInterfacePages) {
   w.Serve("/downloads/info2-NoQuery.html", "<title>NoQuery</title>");
   w.Serve("/downloads/download2-NoQuery.html",
           "<div class='manuallink'><a href='/files/NoQuery-1.0.zip'>get</a></div>");
+  w.Serve("/downloads/download4-Blanks.html",
+          "<div class='manuallink'><a href='/files/My Addon Grüße 1.0.zip?77'>get</a></div>");
   w.Serve("/downloads/info3-Empty.html", "<p>nothing here</p>");
   w.Serve("/downloads/download3-Empty.html", "<p>nothing here</p>");
   sites.Start();
@@ -199,6 +201,9 @@ TEST(Readers, WoWInterfacePages) {
   EXPECT_NE(sites.wow.Paths().find("/downloads/download1-Bagger.html"), std::string::npos);
   EXPECT_EQ(sites.wow.Paths().find('#'), std::string::npos);  // "#changelog" stays local
 
+  // The link is kept as the page has it; blanks are encoded only when it is downloaded.
+  EXPECT_EQ(GetDownloadURL(w.url("/downloads/info4-Blanks.html")),
+            w.url("/files/My Addon Grüße 1.0.zip"));
   // A link without "?" gives the empty text, as does a page without the link.
   EXPECT_EQ(GetDownloadURL(w.url("/downloads/info2-NoQuery.html")), "");
   EXPECT_EQ(GetDownloadURL(w.url("/downloads/info3-Empty.html")), "");

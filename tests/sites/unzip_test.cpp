@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "SiteSettings.h"
 #include "TestFiles.h"
 #include "uFileHelpers.h"
 
@@ -38,6 +45,46 @@ void ReplaceAllBytes(std::string& bytes, const std::string& from, const std::str
     found = true;
   }
   ASSERT_TRUE(found) << from;
+}
+
+// Little-endian field of a ZIP record.
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// Offsets of the central headers, in order.
+std::vector<std::size_t> CentralHeaders(const std::string& bytes) {
+  std::vector<std::size_t> out;
+  for (auto at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 1))
+    out.push_back(at);
+  return out;
+}
+
+std::string UnzipError(const std::string& archive, const std::string& folder, std::uint64_t limit) {
+  try {
+    UnzipAll(archive, folder, limit);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The umask is read by setting it; only the test does that, with no other thread running.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Permission bits of every file and folder below root, by kind.
+std::map<std::string, mode_t> Modes(const std::string& root) {
+  std::map<std::string, mode_t> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    out[fs::relative(e.path(), root).string()] = st.st_mode & 07777;
+  }
+  return out;
 }
 
 }  // namespace
@@ -192,4 +239,139 @@ TEST(UnzipAll, NulBytesInStoredNamesCannotHideAnEscape) {
   WriteFile(dir / "nul2.zip", bytes);
   UnzipAll(dir / "nul2.zip", dir / "base/out");
   EXPECT_EQ(Snapshot(dir / "base/out"), (std::map<std::string, std::string>{{"A b.txt", "x"}}));
+}
+
+// ---------------------------------------------------------------- what unpacking may write
+
+TEST(UnzipAll, ArchivesThatWouldWriteTooMuchAreRefusedBeforeAnythingIsWritten) {
+  const std::string kb(1000, 'k');
+  // Two entries whose directory records point at the same data: the pattern of archives a
+  // few kilobytes long that stand for gigabytes.
+  std::string overlapping = MakeZipBytes({{"A/first.lua", kb}, {"A/second.lua", kb}});
+  Put32(overlapping, CentralHeaders(overlapping)[1] + 42, 0);
+  // Every record after the first points at the first one's data.
+  std::string many = MakeZipBytes({{"A/a.lua", kb}, {"A/b.lua", kb}, {"A/c.lua", kb},
+                                   {"A/d.lua", kb}, {"A/e.lua", kb}});
+  const std::vector<std::size_t> records = CentralHeaders(many);
+  for (std::size_t i = 1; i < records.size(); ++i) Put32(many, records[i] + 42, 0);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint64_t limit;
+    const char* message;  // part of the refusal; nullptr when the archive unpacks
+  } cases[] = {
+      {"shared data", overlapping, 1 << 20, "shares its data"},
+      {"all at one block", many, 1 << 20, "shares its data"},
+      {"declared sizes beyond the limit", MakeZipBytes({{"A/a.lua", kb}, {"A/b.lua", kb}}), 1999,
+       "more than 1999 bytes"},
+      {"declared sizes at the limit", MakeZipBytes({{"A/a.lua", kb}, {"A/b.lua", kb}}), 2000,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "in.zip", c.bytes);
+    fs::create_directories(dir / "out");
+    const std::string error = UnzipError(dir / "in.zip", dir / "out", c.limit);
+    if (!c.message) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(Snapshot(dir / "out"), (std::map<std::string, std::string>{
+                                           {"A", "<dir>"}, {"A/a.lua", kb}, {"A/b.lua", kb}}));
+      continue;
+    }
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_TRUE(Snapshot(dir / "out").empty());
+  }
+}
+
+TEST(UnzipAll, EntryYieldingMoreThanItDeclaresStopsTheUnpacking) {
+  TempDir dir;
+  // The directory and the local header claim 10 bytes; the deflated data holds 4 MB.
+  std::string bytes = MakeZipBytes({{"A/first.lua", "fine"}, {"A/big.lua", std::string(4 << 20, 'z')}});
+  const std::size_t central = CentralHeaders(bytes)[1];
+  const std::size_t local = bytes.rfind("PK\x03\x04", central);
+  Put32(bytes, central + 24, 10);
+  Put32(bytes, local + 22, 10);
+  WriteFile(dir / "lying.zip", bytes);
+  WriteFile(dir / "out/A/big.lua", "older");
+
+  const std::string error = UnzipError(dir / "lying.zip", dir / "out", 1 << 30);
+  EXPECT_NE(error.find("more than the 10 bytes it declares"), std::string::npos) << error;
+  // The entry before it is unpacked; the lying one leaves its older namesake alone.
+  EXPECT_EQ(Snapshot(dir / "out"),
+            (std::map<std::string, std::string>{
+                {"A", "<dir>"}, {"A/first.lua", "fine"}, {"A/big.lua", "older"}}));
+}
+
+TEST(UnzipAll, LimitComesFromTheSettingsAndTheEnvironment) {
+  struct Case {
+    std::optional<std::string> env;
+    std::uint64_t want;
+  } cases[] = {
+      {std::nullopt, std::uint64_t{1} << 30},
+      {"5000", 5000},
+      {"3221225472", std::uint64_t{3} << 30},  // beyond 32 bits
+      {"0", std::uint64_t{1} << 30},
+      {"-5", std::uint64_t{1} << 30},
+      {"12k", std::uint64_t{1} << 30},
+      {"99999999999999999999999", std::uint64_t{1} << 30},
+  };
+  for (const Case& c : cases) {
+    if (c.env)
+      ::setenv("PELLMARCH_UNPACK_LIMIT", c.env->c_str(), 1);
+    else
+      ::unsetenv("PELLMARCH_UNPACK_LIMIT");
+    EXPECT_EQ(SiteSettingsFromEnvironment().unpackLimitBytes, c.want) << c.env.value_or("unset");
+  }
+  ::unsetenv("PELLMARCH_UNPACK_LIMIT");
+
+  // The two-argument form uses the limit in force.
+  TempDir dir;
+  MakeZip(dir / "a.zip", {{"A/a.lua", std::string(100, 'a')}});
+  const SiteSettings before = CurrentSiteSettings();
+  SiteSettings small = before;
+  small.unpackLimitBytes = 99;
+  SetSiteSettings(small);
+  EXPECT_THROW(UnzipAll(dir / "a.zip", dir / "out"), std::runtime_error);
+  SetSiteSettings(before);
+  UnzipAll(dir / "a.zip", dir / "out");
+  EXPECT_EQ(ReadFile(dir / "out/A/a.lua"), std::string(100, 'a'));
+}
+
+// ---------------------------------------------------------------- file modes
+
+TEST(UnzipAll, ThreadsUnpackingAndCopyingSideBySideKeepTheUmask) {
+  TempDir dir;
+  MakeZip(dir / "a.zip", {{"A/", "", ZipEntry::kDir}, {"A/a.lua", "a"}, {"A/sub/b.lua", "b"}});
+  WriteFile(dir / "src/x.lua", "x");
+  WriteFile(dir / "src/deep/y.lua", "y");
+  fs::permissions(dir / "src/x.lua", fs::perms::all);  // the copy does not take the source's mode
+
+  const mode_t before = ::umask(027);
+  constexpr int kRounds = 200;
+  // Two threads unpacking and one copying: a read of the umask by setting it, in any of
+  // them, shows in the others' files and can leave the umask changed for good.
+  auto unpack = [&](const std::string& root) {
+    for (int i = 0; i < kRounds; ++i) UnzipAll(dir / "a.zip", dir / (root + std::to_string(i)));
+  };
+  std::thread unpacker(unpack, "u/1-"), unpacker2(unpack, "u/2-");
+  std::thread copier([&] {
+    fs::create_directories(dir / "c");
+    for (int i = 0; i < kRounds; ++i)
+      EXPECT_TRUE(CopyFolderTree(dir / "src", dir / ("c/" + std::to_string(i))));
+  });
+  unpacker.join();
+  unpacker2.join();
+  copier.join();
+  const mode_t after = CurrentUmask();
+  ::umask(before);
+
+  EXPECT_EQ(after, 027u);
+  for (const char* root : {"u", "c"}) {
+    for (const auto& [path, mode] : Modes(dir / root)) {
+      const bool folder = fs::is_directory(dir / (std::string(root) + "/" + path));
+      ASSERT_EQ(mode, folder ? 0750u : 0640u) << root << "/" << path;
+    }
+  }
 }

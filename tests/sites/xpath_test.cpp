@@ -116,6 +116,11 @@ TEST(EvaluateHtml, ResolveHtmlMakesLinksAbsoluteAgainstTheBase) {
     <a id="up" href="../other/page">u</a>
     <a id="blank" href="  /padded  ">p</a>
     <a id="space" href="/files/My Addon.zip">s</a>
+    <a id="letters" href="Grüße Mäuse 1.0.zip">l</a>
+    <a id="escaped" href="/files/My%20Addon.zip">e</a>
+    <a id="dots" href="./a/./b/../c.zip?x=1#top">d</a>
+    <a id="query" href="?page=2">q</a>
+    <a id="scheme" href="//mirror.example/f.zip">m</a>
     <a id="none">n</a>
     <span id="notlink" href="/span">x</span></body>)";
   struct Case {
@@ -127,7 +132,13 @@ TEST(EvaluateHtml, ResolveHtmlMakesLinksAbsoluteAgainstTheBase) {
       {"abs", "https://cdn.example/files/Addon-1.0.zip?1555"},
       {"up", "https://addons.example/other/page"},
       {"blank", "https://addons.example/padded"},
-      {"space", "https://addons.example/files/My%20Addon.zip"},
+      // Links are kept as the page has them: no escaping, no unescaping.
+      {"space", "https://addons.example/files/My Addon.zip"},
+      {"letters", "https://addons.example/downloads/Grüße Mäuse 1.0.zip"},
+      {"escaped", "https://addons.example/files/My%20Addon.zip"},
+      {"dots", "https://addons.example/downloads/a/c.zip?x=1#top"},
+      {"query", "https://addons.example/downloads/info1234-Name.html?page=2"},
+      {"scheme", "https://mirror.example/f.zip"},
       {"none", ""},
       {"notlink", "https://addons.example/span"},
   };
