@@ -18,6 +18,7 @@ struct State {
   std::vector<Record> asked;
   QString fallbackFolder = QDir::tempPath();
   std::function<void(const Record&)> onAsk;
+  std::function<void(QDialog*)> dialogDriver;
 };
 
 State& state() {
@@ -95,7 +96,15 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& start
 
 void execDialog(QDialog* dialog) {
   record(Kind::Dialog, dialog->objectName(), dialog->windowTitle());
-  if (state().scripted) return;
+  if (state().scripted) {
+    const auto driver = state().dialogDriver;
+    if (!driver) return;
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    driver(dialog);
+    if (dialog->isVisible()) dialog->reject();
+    return;
+  }
   dialog->exec();
 }
 
@@ -133,6 +142,10 @@ std::vector<Record> asked() {
 void setOnAsk(std::function<void(const Record&)> callback) {
   std::lock_guard<std::mutex> g(lock());
   state().onAsk = std::move(callback);
+}
+
+void setDialogDriver(std::function<void(QDialog*)> driver) {
+  state().dialogDriver = std::move(driver);
 }
 
 void clearAsked() {

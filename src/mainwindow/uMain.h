@@ -242,7 +242,10 @@ class TForm1 : public QMainWindow {
   // ---- end of status overlay and animations
 
   // ---- adding and removing addons (uMain_addremove.cpp)
+  // Shows the add dialog and appends one row per entry it hands over, each read from its
+  // site, logged and saved before the next; an install run follows when direct install is on.
   void AddNewAddons();
+  // Remove the selected rows, or the current row, after a Yes/No question.
   void RemoveSelectedAddons();
   void RemoveSingleAddon();
   // ---- end of adding and removing addons
