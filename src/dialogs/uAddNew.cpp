@@ -456,9 +456,9 @@ void TfrmAddNew::StringGridResultCheckboxToggled(int row) {
 void TfrmAddNew::SetDirectAddressLayout(bool direct) {
   chkSearchEng->setVisible(!direct);
   RadioGroup1->setVisible(!direct);
-  // Hiding the result group hides the splitter handle beside it; the list group then takes
-  // the whole middle area.
+  // The list group then takes the whole middle area.
   grpResult->setVisible(!direct);
+  Splitter1->setVisible(!direct);
   grpSearch->setTitle(direct ? LangText("LangReqBoxAddonUrlText") : LangText("LangAddNewGrpSearch"));
 }
 
