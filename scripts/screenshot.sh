@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the picture of the main window for the documentation: starts the program under a
 # virtual X server with a sample table (made-up addons) in a temporary application folder,
-# lets the program grab its own window, and saves docs/screenshot.png.
+# lets the program grab its own window, and saves docs/screenshot.png. With
+# PELLMARCH_SCREENSHOT_WINDOW=addnew the program grabs the add dialog with demo results instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}

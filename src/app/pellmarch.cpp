@@ -1,5 +1,8 @@
 // The program's entry: the application object, the seven windows in their order, the loop.
 #include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTimer>
 
 #include "uAddNew.h"
@@ -32,8 +35,25 @@ int main(int argc, char** argv) {
     const int delay = qEnvironmentVariableIsSet("PELLMARCH_SCREENSHOT_DELAY")
                           ? qEnvironmentVariableIntValue("PELLMARCH_SCREENSHOT_DELAY")
                           : 1500;
-    QTimer::singleShot(delay, form, [form, shot] {
-      const bool ok = form->grab().save(shot, "PNG");
+    // PELLMARCH_SCREENSHOT_WINDOW=addnew: the add dialog with the demo results instead.
+    QWidget* target = form;
+    if (qEnvironmentVariable("PELLMARCH_SCREENSHOT_WINDOW") == QLatin1String("addnew")) {
+      target = frmAddNew;
+      QTimer::singleShot(delay / 3, form, [] {
+        frmAddNew->show();
+        frmAddNew->activateWindow();
+      });
+      QTimer::singleShot(2 * delay / 3, form, [] {
+        TfrmAddNew& d = *frmAddNew;
+        d.SetItemIndex(2);  // "ElvUI" into the list, then back to searching
+        d.SetItemIndex(0);
+        d.txtSearch->setText(QStringLiteral("##DEMO##"));
+        d.cmdSearch->click();
+        for (int row : {1, 4}) d.StringGridResult->item(row, 1)->setCheckState(Qt::Checked);
+      });
+    }
+    QTimer::singleShot(delay, form, [target, shot] {
+      const bool ok = target->grab().save(shot, "PNG");
       QCoreApplication::exit(ok ? 0 : 1);
     });
   }

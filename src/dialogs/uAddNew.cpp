@@ -167,6 +167,7 @@ void TfrmAddNew::CreateComponents() {
   StringGridResult->setSelectionMode(QAbstractItemView::SingleSelection);
   StringGridResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGridResult->setTextElideMode(Qt::ElideRight);
+  StringGridResult->setWordWrap(false);
   StringGridResult->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   StringGridResult->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   StringGridResult->setShowGrid(true);

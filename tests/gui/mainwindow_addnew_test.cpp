@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
@@ -484,8 +485,17 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
   std::vector<int> installRuns;  // the row count at each install run
   TForm1::SetDirectInstallProbe([&] { installRuns.push_back(form_->Grid.RowCount()); });
 
+  // A timer of the window keeps running while the pages are read, and sees each step.
+  QTimer tick;
+  tick.setInterval(0);
+  QStringList seen;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const QString t = form_->StatusBar1->panelText(0);
+    if (seen.isEmpty() || seen.back() != t) seen << t;
+  });
   Ask::setDialogDriver([&](QDialog*) {
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg_; }));
+    tick.start();
     dlg_->SetItemIndex(2);
     dlg_->SetItemIndex(0);
     dlg_->chkDirectURL->setChecked(true);
@@ -497,7 +507,10 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
     dlg_->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
   });
   form_->cmdAddNewAddon->click();
+  tick.stop();
   TForm1::SetDirectInstallProbe(nullptr);
+  for (const char* step : {"LangStatAddStepB", "LangStatAddStepC", "LangStatAddStepD"})
+    EXPECT_EQ(seen.count(LangText(step)), 3) << step;
 
   const TStringGrid& g = form_->Grid;
   ASSERT_EQ(g.RowCount(), 5);
