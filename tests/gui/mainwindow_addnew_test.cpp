@@ -572,3 +572,66 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
   LoadAddonDB(saved);
   EXPECT_EQ(saved.RowCount(), 6);
 }
+
+TEST_F(AddNewTest, FailedSaveEndsTheAddingWithTheErrorBoxAndNoInstallRun) {
+  // A folder where the database file belongs: the first save fails.
+  const std::string db = app_.appFolder() + "addondb.xml";
+  std::filesystem::remove(db);
+  std::filesystem::create_directories(db + "/blocked");
+  DirectInstallOn = true;
+  int installRuns = 0;
+  TForm1::SetDirectInstallProbe([&] { ++installRuns; });
+  Ask::setDialogDriver([&](QDialog*) {
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg_; }));
+    dlg_->SetItemIndex(2);
+    dlg_->SetItemIndex(3);
+    dlg_->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+  });
+  form_->cmdAddNewAddon->click();
+  TForm1::SetDirectInstallProbe(nullptr);
+
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 1u);
+  EXPECT_EQ(form_->Grid.RowCount(), 2);  // the second entry was not read
+  EXPECT_EQ(form_->Grid.Cell(6, 1), "ElvUI");
+  EXPECT_EQ(installRuns, 0);
+  EXPECT_FALSE(form_->ProgressBar1->isVisible());
+  EXPECT_TRUE(form_->NewAddonUrls.isEmpty());
+  EXPECT_TRUE(form_->cmdAddNewAddon->isEnabled());
+  EXPECT_TRUE(DirExists(db + "/blocked"));
+}
+
+TEST_F(AddNewTest, ComingBackToTheDialogStartsItAfresh) {
+  Open();
+  dlg_->SetItemIndex(1);
+  dlg_->SetItemIndex(2);
+  dlg_->txtSearch->setText("##DEMO##");
+  dlg_->SetItemIndex(1);
+  dlg_->cmdSearch->click();
+  ASSERT_EQ(dlg_->ResultRows(), 40);
+  ASSERT_EQ(dlg_->ListBox1->count(), 1);
+
+  QApplication::setActiveWindow(form_.get());
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form_.get(); }));
+  Open();
+  EXPECT_EQ(dlg_->ResultRows(), 0);
+  EXPECT_EQ(dlg_->ListBox1->count(), 0);
+  EXPECT_EQ(dlg_->ItemIndex(), 0);
+  EXPECT_EQ(dlg_->windowTitle(), LangText("LangMnuAddAddon"));
+}
+
+TEST(AddNewSearchText, BlanksBecomePlusAndAddressCharactersAreEncoded) {
+  const struct {
+    const char* typed;
+    const char* query;
+  } cases[] = {
+      {"  deadly boss  mods \t", "deadly+boss++mods"},
+      {"   ", ""},
+      {"Bags & Bank", "Bags+%26+Bank"},
+      {"#1 Tracker", "%231+Tracker"},
+      {"a+b 100% ?/", "a%2Bb+100%25+%3F%2F"},
+      {"tab\tinside", "tab%09inside"},
+      {"K\xC3\xA4se", "K%C3%A4se"},
+      {"name=x;y:z-~", "name=x;y:z-~"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SearchQuery(c.typed), c.query) << c.typed;
+}
