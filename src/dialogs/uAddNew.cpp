@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "TextUtil.h"
 #include "uDialogSeam.h"
 #include "uMain.h"
 #include "ulanguage.h"
@@ -64,15 +65,6 @@ class ResultRowDelegate : public QStyledItemDelegate {
     }
   }
 };
-
-// Blanks and control characters (codes 0 to 32) removed at both ends.
-QString TrimControl(const QString& s) {
-  int b = 0;
-  int e = static_cast<int>(s.size());
-  while (b < e && s.at(b).unicode() <= 32) ++b;
-  while (e > b && s.at(e - 1).unicode() <= 32) --e;
-  return s.mid(b, e - b);
-}
 
 }  // namespace
 
@@ -417,7 +409,7 @@ void TfrmAddNew::StringGridResultMouseDown(Qt::MouseButton button, const QPoint&
   int col = -1, row = -1;
   ResultCellAt(pos, col, row);
   if (row < 1) return;
-  StringGridResult->setCurrentCell(row - 1, col);
+  if (col >= 1) StringGridResult->setCurrentCell(row - 1, col);  // never the number column
   if (col != kColName && col != kColUrl) return;
   if (button == Qt::RightButton) {
     QString address = ResultCell(kColUrl, row);
@@ -472,7 +464,7 @@ void TfrmAddNew::chkDirectURLChange() {
 
 void TfrmAddNew::AcceptDirectAddress() {
   const QString t = txtSearch->text();
-  const QString u = TrimControl(t);
+  const QString u = QString::fromStdString(text::TrimControl(t.toStdString()));
   const bool accepted = t.contains(QLatin1String("http")) && t.contains(QLatin1Char('/')) &&
                         t.contains(QLatin1Char(':')) && !ListHolds(u);
   if (!accepted) {
