@@ -2,8 +2,9 @@
 # Takes a picture for the documentation: starts the program under a virtual X server with a
 # sample table (made-up addons) in a temporary application folder, lets the program grab its
 # own window, and saves it (docs/screenshot.png by default).
-#   scripts/screenshot.sh [picture.png] [frmInfo|frmHelp|frmAddonChanges]
-# With a window name that window is opened and grabbed instead of the main window. The
+#   scripts/screenshot.sh [picture.png] [frmInfo|frmHelp|frmAddonChanges|addnew]
+# With a window name that window is opened and grabbed instead of the main window (addnew:
+# the add dialog with its demo results). The
 # change log of the first row is read from a page served on localhost (a made-up change log
 # under a certificate made for the occasion), so nothing leaves the machine.
 set -euo pipefail

@@ -1,7 +1,10 @@
 // The program's entry: the application object, the seven windows in their order, the loop.
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,8 +35,9 @@ int main(int argc, char** argv) {
 
   // PELLMARCH_SCREENSHOT=file.png: grab the main window into the file a moment after it
   // is shown, then end (used for the documentation's pictures). With
-  // PELLMARCH_SCREENSHOT_WINDOW=frmInfo, frmHelp or frmAddonChanges that window is opened
-  // through its command first (the change log of the table's first row) and grabbed instead.
+  // PELLMARCH_SCREENSHOT_WINDOW=frmInfo, frmHelp, frmAddonChanges or addnew that window is
+  // opened first (the change log of the table's first row; the add dialog with its demo
+  // results) and grabbed instead.
   const QString shot = qEnvironmentVariable("PELLMARCH_SCREENSHOT");
   if (!shot.isEmpty()) {
     const int delay = qEnvironmentVariableIsSet("PELLMARCH_SCREENSHOT_DELAY")
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     if (window == QLatin1String("frmInfo")) target = frmInfo;
     else if (window == QLatin1String("frmHelp")) target = frmHelp;
     else if (window == QLatin1String("frmAddonChanges")) target = frmAddonChanges;
+    else if (window == QLatin1String("addnew")) target = frmAddNew;
     else if (!window.isEmpty()) {
       std::fprintf(stderr, "No picture of a window named %s\n", qPrintable(window));
       return 1;
@@ -53,6 +58,22 @@ int main(int argc, char** argv) {
       QCoreApplication::exit(ok ? 0 : 1);  // also leaves the dialog's own loop
     };
     if (target == form) {
+      QTimer::singleShot(delay, form, grabTarget);
+    } else if (target == frmAddNew) {
+      // The add dialog with the demo results: "ElvUI" into the list, back to searching,
+      // the demo fill, two results marked.
+      QTimer::singleShot(delay / 3, form, [] {
+        frmAddNew->show();
+        frmAddNew->activateWindow();
+      });
+      QTimer::singleShot(2 * delay / 3, form, [] {
+        TfrmAddNew& d = *frmAddNew;
+        d.SetItemIndex(2);
+        d.SetItemIndex(0);
+        d.txtSearch->setText(QStringLiteral("##DEMO##"));
+        d.cmdSearch->click();
+        for (int row : {1, 4}) d.StringGridResult->item(row, 1)->setCheckState(Qt::Checked);
+      });
       QTimer::singleShot(delay, form, grabTarget);
     } else {
       QTimer::singleShot(delay, form, [form, target, delay, grabTarget] {

@@ -18,6 +18,7 @@ struct State {
   std::vector<Record> asked;
   QString fallbackFolder = QDir::tempPath();
   std::function<void(const Record&)> onAsk;
+  std::function<void(QDialog*)> dialogDriver;
 };
 
 State& state() {
@@ -95,6 +96,16 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& start
 
 void execDialog(QDialog* dialog) {
   if (state().scripted) {
+    if (const auto driver = state().dialogDriver) {
+      // A test drives this dialog itself: it is really shown (without blocking), handed to
+      // the driver, and cancelled if the driver left it open.
+      record(Kind::Dialog, dialog->objectName(), dialog->windowTitle());
+      dialog->setWindowModality(Qt::ApplicationModal);
+      dialog->show();
+      driver(dialog);
+      if (dialog->isVisible()) dialog->reject();
+      return;
+    }
     // Nothing is shown, but the dialog fills itself as at a real showing (its FormActivate
     // slot, when it has one), so a test sees it filled, also from the onAsk callback.
     if (dialog->metaObject()->indexOfMethod("FormActivate()") >= 0)
@@ -140,6 +151,10 @@ std::vector<Record> asked() {
 void setOnAsk(std::function<void(const Record&)> callback) {
   std::lock_guard<std::mutex> g(lock());
   state().onAsk = std::move(callback);
+}
+
+void setDialogDriver(std::function<void(QDialog*)> driver) {
+  state().dialogDriver = std::move(driver);
 }
 
 void clearAsked() {

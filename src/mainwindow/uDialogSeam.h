@@ -62,5 +62,9 @@ std::vector<Record> asked();
 void clearAsked();
 // Called with each record as the box is asked (before it is answered); nullptr: none.
 void setOnAsk(std::function<void(const Record&)> callback);
+// With scripting on and a driver set, a dialog passed to execDialog is shown (modal, not
+// blocking) and handed to the driver, which works it like a person and closes it; a dialog
+// still open when the driver returns is cancelled. nullptr: dialogs are not shown.
+void setDialogDriver(std::function<void(QDialog*)> driver);
 
 }  // namespace Ask

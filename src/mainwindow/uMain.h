@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "StringGrid.h"
@@ -249,9 +250,14 @@ class TForm1 : public QMainWindow {
   // ---- end of status overlay and animations
 
   // ---- adding and removing addons (uMain_addremove.cpp)
+  // Shows the add dialog and appends one row per entry it hands over, each read from its
+  // site, logged and saved before the next; an install run follows when direct install is on.
   void AddNewAddons();
+  // Remove the selected rows, or the current row, after a Yes/No question.
   void RemoveSelectedAddons();
   void RemoveSingleAddon();
+  // For tests: called each time adding starts the install run of direct install.
+  static void SetDirectInstallProbe(std::function<void()> probe);
   // ---- end of adding and removing addons
 
   // ---- retired-site conversion and the dialog commands (uMain_dialogs.cpp)
