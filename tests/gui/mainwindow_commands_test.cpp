@@ -52,17 +52,64 @@ TEST_F(MainWindowTest, MenuSavesAndLoadsTheDatabase) {
   EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
 }
 
-TEST_F(MainWindowTest, LoadingADamagedDatabaseFromTheMenuShowsTheErrorAndGoesOn) {
+// A damaged file from the menu shows its error and leaves the table as it was, columns and
+// rows, in the grid and in the view; the close then stores that table, and the damaged file
+// goes into the backups.
+TEST_F(MainWindowTest, LoadingADamagedDatabaseFromTheMenuKeepsTheTable) {
   WriteSettings("en", 0);
   auto form = Start();
+  FillTable(form->Grid, kAddons);
   form->StatusBar1->setPanelText(0, "before");
-  WriteFile(app_.appFolder() + "addondb.xml", "<garbage");
+  const std::string damaged = "<?xml version=\"1.0\"?><CONFIG><grid version=\"3\"><saveoptions";
+  WriteFile(app_.appFolder() + "addondb.xml", damaged);
+
   form->mOpenDB->trigger();
   auto errors = Asked(Ask::Kind::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_FALSE(errors[0].text.isEmpty());
   EXPECT_EQ(form->StatusBar1->panelText(0), "before");  // the rest of the handler is skipped
   EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->Grid.ColCount(), 8);
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Bravo", "Charlie", "Alpha"}));
+  EXPECT_EQ(form->StringGrid1->model()->columnCount(), 8);
+  EXPECT_EQ(form->StringGrid1->model()->rowCount(), 3);
+
+  CloseAndWait(*form);
+  TStringGrid reloaded;
+  InitAddonTable(reloaded);
+  LoadAddonDB(reloaded);
+  EXPECT_EQ(reloaded.ColCount(), 8);
+  EXPECT_EQ(Names(reloaded), (std::vector<std::string>{"Bravo", "Charlie", "Alpha"}));
+  EXPECT_EQ(ReadFile(app_.appFolder() + "addondb.xml.1"), damaged);
+}
+
+// A good file from the menu replaces the table in the grid and the view, and the table keeps
+// working as the window's (sorting by a title click); a missing file is created from the
+// table as it stands, which stays.
+TEST_F(MainWindowTest, LoadingFromTheMenuTakesOverTheFileOrCreatesIt) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    FillTable(g, kAddons);
+    SaveAddonDB(g);
+  }
+  form->mOpenDB->trigger();
+  EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
+  EXPECT_EQ(form->StringGrid1->model()->rowCount(), 3);
+  form->StringGrid1->horizontalHeader()->sectionClicked(3);
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+  EXPECT_EQ(form->StringGrid1->model()->index(0, 3).data().toString(), "Alpha");
+
+  std::remove((app_.appFolder() + "addondb.xml").c_str());
+  form->Grid.SetRowCount(2);
+  form->mOpenDB->trigger();
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha"}));
+  TStringGrid created;
+  InitAddonTable(created);
+  LoadAddonDB(created);
+  EXPECT_EQ(Names(created), (std::vector<std::string>{"Alpha"}));
 }
 
 TEST_F(MainWindowTest, LanguageEntriesApplyAllTextsAndStoreTheChoice) {

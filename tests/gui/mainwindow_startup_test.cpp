@@ -1,11 +1,15 @@
 // Start-up and closing of the main window against the real settings, database and log files.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
+
+#include "AtomicFile.h"
 #include "GuiTestSupport.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
@@ -302,4 +306,81 @@ TEST_F(MainWindowTest, ColumnTitlesFollowTheLanguageNotTheFile) {
   form->Grid.SetColumnTitle(2, "Stale");
   form->mOpenDB->trigger();
   EXPECT_EQ(form->Grid.Columns()[2].Title, LangUtf8("LangColAddonName"));
+}
+
+// A settings file that cannot be read (here a folder stands in its place) is reported, and
+// the rest of the start still runs with the default settings: texts, table, database. The
+// close then leaves the settings alone and stores the table that was read.
+TEST_F(MainWindowTest, UnreadableSettingsStillBuildTheWindowAndLoadTheDatabase) {
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    SetLanguage("en");  // titles as the window writes them, for the byte check below
+    for (std::size_t i = 0; i < kColumnTitleKeys.size(); ++i)
+      g.SetColumnTitle(static_cast<int>(i), LangUtf8(kColumnTitleKeys[i]));
+    FillTable(g, kThreeAddons);
+    SaveAddonDB(g);
+  }
+  const std::string config = app_.appFolder() + "config.ini";
+  const std::string database = app_.appFolder() + "addondb.xml";
+  ASSERT_TRUE(ForceDirectories(config));
+  const std::string databaseBefore = ReadFile(database);
+
+  auto form = Start();
+  auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains("config.ini")) << Utf8(errors[0].text);
+  EXPECT_TRUE(Asked(Ask::Kind::Question).empty());  // not taken for a first start
+  EXPECT_TRUE(Asked(Ask::Kind::Folder).empty());
+
+  // The texts are in place, in the default language.
+  EXPECT_EQ(Language, "en");
+  EXPECT_TRUE(form->mEN->isChecked());
+  EXPECT_EQ(form->Grid.Columns()[1].Title, LangUtf8("LangColAddonUrl"));
+  EXPECT_NE(form->Grid.Columns()[1].Title, "LangColAddonUrl");
+  EXPECT_EQ(form->lblUpdateAddons->text(), LangText("LangDescUpdAdd"));
+  EXPECT_FALSE(form->lblUpdateAddons->text().isEmpty());
+  EXPECT_FALSE(form->cmdUpdateAddons->isEnabled());
+  EXPECT_FALSE(form->mUpdateAddons->isEnabled());
+  // The defaults stand in for the settings.
+  EXPECT_EQ(form->width(), 800);
+  EXPECT_EQ(form->Grid.ColWidth(2), 175);
+  EXPECT_EQ(AddonDir, kAddonDirNotDefined);
+  // The database was loaded.
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+  EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "3");
+
+  CloseAndWait(*form);
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 1u);  // the close did not even try config.ini
+  EXPECT_TRUE(std::filesystem::is_directory(config));
+  EXPECT_TRUE(std::filesystem::is_empty(config));
+  EXPECT_EQ(ReadFile(database), databaseBefore);
+}
+
+// A database file that cannot be read is not the damaged file of the start-up recovery: it
+// may still hold the whole list, so nothing is written over it, neither at start nor at close.
+TEST_F(MainWindowTest, UnreadableDatabaseIsReportedAndNeverWrittenOver) {
+  WriteSettings("en", 0);
+  const std::string database = app_.appFolder() + "addondb.xml";
+  ASSERT_TRUE(ForceDirectories(database));
+  WriteFile(database + "/keep.txt", "the user's list");
+
+  auto form = Start();
+  auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains("addondb.xml")) << Utf8(errors[0].text);
+  EXPECT_NE(errors[0].text, ErrorLoadDBText());  // no promise of a fresh database
+  EXPECT_EQ(form->Grid.RowCount(), 1);
+  EXPECT_EQ(form->Grid.ColCount(), 8);
+  EXPECT_EQ(form->Grid.Columns()[2].Title, LangUtf8("LangColAddonName"));
+  EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "0");
+
+  // Settings changed from the menu are still stored; the database is not.
+  form->mShowGnomeAnimations->trigger();
+  CloseAndWait(*form);
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 1u);
+  EXPECT_EQ(ReadFile(database + "/keep.txt"), "the user's list");
+  EXPECT_FALSE(FileExists(app_.appFolder() + "backupcount.ini"));  // no rotation ran
+  EXPECT_FALSE(FileExists(database + ".1"));
+  EXPECT_EQ(ReadSettings().animations, 1);
 }
