@@ -1,6 +1,7 @@
 // Start-up and closing of the main window against the real settings, database and log files.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -85,6 +86,7 @@ TEST_F(MainWindowTest, FirstStartAsksLanguageThenFolderUntilOneIsChosen) {
   EXPECT_TRUE(seen[0].text.contains("Deutsch/German"));
   EXPECT_FALSE(seen[0].configExists);  // nothing stored before the first answer
   EXPECT_EQ(seen[1].title, "First Start");
+  EXPECT_EQ(seen[2].text, QDir::homePath());  // the folder dialog starts at home
   EXPECT_EQ(seen[1].language, "de");  // German is in force before the first-start message
   // The first round was stored before the question came back.
   EXPECT_TRUE(seen[3].configExists);
