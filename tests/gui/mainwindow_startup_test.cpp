@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "GuiTestSupport.h"
@@ -385,4 +389,56 @@ TEST_F(MainWindowTest, UnreadableDatabaseIsReportedAndNeverWrittenOver) {
   EXPECT_FALSE(FileExists(app_.appFolder() + "backupcount.ini"));  // no rotation ran
   EXPECT_FALSE(FileExists(database + ".1"));
   EXPECT_EQ(ReadSettings().animations, 1);
+}
+
+// Files the user may not read (here both, no read permission): each is reported, and neither
+// is written over, at start or at close. Root reads every file, so as root the test runs
+// itself again as another user, whose run does the work.
+TEST_F(MainWindowTest, FilesWithoutReadPermissionAreNeverWrittenOver) {
+  if (geteuid() == 0) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {"--reuid=65534", "--regid=65534", "--clear-groups",
+                 QCoreApplication::applicationFilePath(),
+                 "--gtest_filter=MainWindowTest.FilesWithoutReadPermissionAreNeverWrittenOver"});
+    ASSERT_TRUE(child.waitForFinished(90000));
+    const std::string out = child.readAll().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    return;
+  }
+  WriteSettings("de", 0);
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    FillTable(g, kThreeAddons);
+    SaveAddonDB(g);
+  }
+  const std::string config = app_.appFolder() + "config.ini";
+  const std::string database = app_.appFolder() + "addondb.xml";
+  const std::string configBefore = ReadFile(config);
+  const std::string databaseBefore = ReadFile(database);
+  ASSERT_EQ(chmod(config.c_str(), 0), 0);
+  ASSERT_EQ(chmod(database.c_str(), 0), 0);
+
+  auto form = Start();
+  const auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(errors[0].text.contains("config.ini")) << Utf8(errors[0].text);
+  EXPECT_TRUE(errors[1].text.contains("addondb.xml")) << Utf8(errors[1].text);
+  EXPECT_TRUE(Asked(Ask::Kind::Question).empty());
+  EXPECT_EQ(form->Grid.RowCount(), 1);
+
+  // Saving the settings on the user's command still cannot replace a file it did not read.
+  form->mSaveOptions->trigger();
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 3u);
+  CloseAndWait(*form);
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 3u);
+
+  ASSERT_EQ(chmod(config.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(database.c_str(), 0600), 0);
+  EXPECT_EQ(ReadFile(config), configBefore);
+  EXPECT_EQ(ReadFile(database), databaseBefore);
+  EXPECT_FALSE(FileExists(database + ".1"));
 }
