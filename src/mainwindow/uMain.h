@@ -353,6 +353,12 @@ class TForm1 : public QMainWindow {
   bool databaseInHand_ = false;
 };
 
+// True when addondb.xml is there but its bytes cannot be read (no permission, an I/O
+// error, a folder in its place). Such a file may still hold the user's addon list, and as
+// it cannot be copied into the backups either, nothing may be written over it; a damaged
+// file, in contrast, is replaced at start-up and kept as a backup.
+bool DatabaseFileUnreadable();
+
 // Shows a message box with the error's text (the general error box), on the main thread.
 void ShowGeneralError(QWidget* parent, const QString& text);
 

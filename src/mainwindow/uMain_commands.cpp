@@ -13,7 +13,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "AppFolder.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
@@ -110,6 +112,9 @@ void TForm1::mOpenDBClick() {
 
 void TForm1::mSaveDBClick() {
   CountAddons(Grid);
+  if (DatabaseFileUnreadable())
+    throw std::runtime_error("The addon database " + AppDataFolder() +
+                             "addondb.xml cannot be read, so it is not written over.");
   SaveAddonDB(Grid);
   databaseInHand_ = true;  // the file holds the window's table now
   SetStatusText(LangText("LangStatSavedDB") + " " + LangText("LangAddonsTotal") + Num(TotalAddons));

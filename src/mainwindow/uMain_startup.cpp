@@ -37,11 +37,6 @@ struct TForm1::StoredSettings {
   std::string folder = kAddonDirNotDefined;
 };
 
-namespace {
-
-// True when addondb.xml is there but its bytes cannot be read (no permission, an I/O
-// error, a folder in its place). Such a file may still hold the user's addon list, unlike a
-// damaged one, which start-up replaces and keeps as a backup.
 bool DatabaseFileUnreadable() {
   const std::string path = AppDataFolder() + "addondb.xml";
   std::error_code ec;
@@ -55,8 +50,6 @@ bool DatabaseFileUnreadable() {
     return true;
   }
 }
-
-}  // namespace
 
 void TForm1::FormCreate() {
   // Every step runs even when one before it failed: its error is shown, and a failed read

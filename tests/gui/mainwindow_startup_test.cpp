@@ -430,11 +430,14 @@ TEST_F(MainWindowTest, FilesWithoutReadPermissionAreNeverWrittenOver) {
   EXPECT_TRUE(Asked(Ask::Kind::Question).empty());
   EXPECT_EQ(form->Grid.RowCount(), 1);
 
-  // Saving the settings on the user's command still cannot replace a file it did not read.
+  // Saving on the user's command does not replace them either: the box says why.
   form->mSaveOptions->trigger();
   EXPECT_EQ(Asked(Ask::Kind::Error).size(), 3u);
+  form->mSaveDB->trigger();
+  ASSERT_EQ(Asked(Ask::Kind::Error).size(), 4u);
+  EXPECT_TRUE(Asked(Ask::Kind::Error)[3].text.contains("cannot be read"));
   CloseAndWait(*form);
-  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 3u);
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 4u);
 
   ASSERT_EQ(chmod(config.c_str(), 0600), 0);
   ASSERT_EQ(chmod(database.c_str(), 0600), 0);
