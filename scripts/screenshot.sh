@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the picture of the main window for the documentation: starts the program under a
 # virtual X server with a sample table (made-up addons) in a temporary application folder,
-# lets the program grab its own window, and saves docs/screenshot.png.
+# lets the program grab its own window, and saves docs/screenshot.png (or the file given).
+# PELLMARCH_SCREENSHOT_LANGUAGE=de takes the German window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
