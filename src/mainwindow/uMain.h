@@ -213,6 +213,10 @@ class TForm1 : public QMainWindow {
 
   // ---- operations of the window
   void SaveOptions();
+  // Saves the table as the database, with its backup rotation; refuses (throws) while the
+  // file on disk cannot be read, as its list could not even be copied into the backups.
+  // Every save of the table should go through here.
+  void SaveDatabase();
   void ApplyLanguage();
   void PaintHeaderGradient();
   void ShowDialogCentred(QDialog* dialog);

@@ -110,13 +110,17 @@ void TForm1::mOpenDBClick() {
   SetStatusText(LangText("LangStatLoadedDB") + " " + LangText("LangAddonsTotal") + Num(TotalAddons));
 }
 
-void TForm1::mSaveDBClick() {
-  CountAddons(Grid);
+void TForm1::SaveDatabase() {
   if (DatabaseFileUnreadable())
     throw std::runtime_error("The addon database " + AppDataFolder() +
                              "addondb.xml cannot be read, so it is not written over.");
   SaveAddonDB(Grid);
   databaseInHand_ = true;  // the file holds the window's table now
+}
+
+void TForm1::mSaveDBClick() {
+  CountAddons(Grid);
+  SaveDatabase();
   SetStatusText(LangText("LangStatSavedDB") + " " + LangText("LangAddonsTotal") + Num(TotalAddons));
 }
 

@@ -224,7 +224,7 @@ void TForm1::FormClose() {
   // are not lost because the database could not be written.
   Guarded([this] { ShowAllRows(Grid); });
   // A file this session could not read is not written over (see settingsInHand).
-  if (databaseInHand_) Guarded([this] { SaveAddonDB(Grid); });
+  if (databaseInHand_) Guarded([this] { SaveDatabase(); });
   if (settingsInHand_) Guarded([this] { SaveOptions(); });
   Guarded([] { WriteLog(LangUtf8("LangStatLogEnd"), " "); });
   Guarded([this] {
