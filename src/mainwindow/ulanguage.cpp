@@ -5,7 +5,8 @@
 // id). The run workers read keys while the main thread may switch, so the swap of the
 // translator happens under a write lock that every key read also takes (as a reader): a
 // reader sees the whole old catalogue or the whole new one, never the moment in between in
-// which no catalogue is installed.
+// which no catalogue is installed. Beside it sits Qt's own catalogue of the same language,
+// for the texts of Qt's widgets (message-box buttons, the folder dialog).
 #include "ulanguage.h"
 
 #include <QCoreApplication>
