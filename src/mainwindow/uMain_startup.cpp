@@ -100,9 +100,14 @@ void TForm1::ApplyStoredSettings(const StoredSettings& s) {
 void TForm1::AskFirstStartQuestions() {
   // Ask until a folder is chosen; every round is stored at once.
   while (AddonDir == QLatin1String(kAddonDirNotDefined)) {
-    const auto answer = Ask::question(this, QStringLiteral("Language selection"),
-                                      QString::fromUtf8(kLanguageQuestion),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    QMessageBox::StandardButton answer;
+    {
+      // The question names its buttons "Yes" and "No", also when a round before chose German.
+      QtOwnTextsInEnglish english;
+      answer = Ask::question(this, QStringLiteral("Language selection"),
+                             QString::fromUtf8(kLanguageQuestion),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    }
     Language = answer == QMessageBox::Yes ? QStringLiteral("en") : QStringLiteral("de");
     ApplyLanguage();
     Ask::information(this, QStringLiteral("First Start"), LangText("LangFirstStart"));

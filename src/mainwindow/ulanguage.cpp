@@ -210,6 +210,14 @@ void SetLanguage(const QString& lang) {
   Composed() = std::move(texts);
 }
 
+QtOwnTextsInEnglish::QtOwnTextsInEnglish() {
+  if (CurrentQtTranslator()) QCoreApplication::removeTranslator(CurrentQtTranslator().get());
+}
+
+QtOwnTextsInEnglish::~QtOwnTextsInEnglish() {
+  if (CurrentQtTranslator()) QCoreApplication::installTranslator(CurrentQtTranslator().get());
+}
+
 QString VersionLine() {
   QMutexLocker locker(&ComposedMutex());
   return Composed().versionLine;

@@ -62,11 +62,13 @@ TEST_F(MainWindowTest, FirstStartAsksLanguageThenFolderUntilOneIsChosen) {
     bool configExists;
     std::string storedLanguage;
     std::string storedFolder;
+    QString qtYes;  // Qt's own text of the Yes button at that moment
   };
   std::vector<Seen> seen;
   const std::string config = app_.appFolder() + "config.ini";
   Ask::setOnAsk([&](const Ask::Record& r) {
-    Seen s{r.kind, r.title, r.text, Language, FileExists(config), {}, {}};
+    Seen s{r.kind, r.title, r.text, Language, FileExists(config), {}, {},
+           QCoreApplication::translate("QPlatformTheme", "&Yes")};
     if (s.configExists) {
       auto st = ReadSettings();
       s.storedLanguage = st.language;
@@ -97,6 +99,11 @@ TEST_F(MainWindowTest, FirstStartAsksLanguageThenFolderUntilOneIsChosen) {
   EXPECT_EQ(seen[3].storedLanguage, "de");
   EXPECT_EQ(seen[3].storedFolder, "not defined");
   EXPECT_EQ(seen[4].language, "en");
+  // Qt's own buttons speak German after the first answer, except in the language question,
+  // whose fixed text asks for "Yes" or "No".
+  EXPECT_NE(seen[1].qtYes, "&Yes");
+  EXPECT_EQ(seen[0].qtYes, "&Yes");
+  EXPECT_EQ(seen[3].qtYes, "&Yes");
 
   EXPECT_EQ(Utf8(AddonDir), addons_.path());
   EXPECT_EQ(Language, "en");
