@@ -4,9 +4,9 @@
 # own window, and saves it (docs/screenshot.png by default).
 #   scripts/screenshot.sh [picture.png] [frmInfo|frmHelp|frmAddonChanges|addnew]
 # With a window name that window is opened and grabbed instead of the main window (addnew:
-# the add dialog with its demo results). The
-# change log of the first row is read from a page served on localhost (a made-up change log
-# under a certificate made for the occasion), so nothing leaves the machine.
+# the add dialog with its demo results). The change log of the first row is read from a page
+# served on localhost (a made-up change log under a certificate made for the occasion), so
+# nothing leaves the machine. PELLMARCH_SCREENSHOT_LANGUAGE=de takes the German window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}

@@ -345,6 +345,8 @@ TAddonGridView::TAddonGridView(TStringGrid& grid, QWidget* parent)
   hh->setMinimumSectionSize(1);
   hh->setSectionResizeMode(QHeaderView::Interactive);
 
+  // The title row is a widget of its own, whose presses never reach mousePressEvent.
+  hh->viewport()->installEventFilter(this);
   connect(hh, &QHeaderView::sectionClicked, this, [this](int section) {
     this->grid().TitleClick(section);
   });
@@ -382,6 +384,23 @@ void TAddonGridView::mousePressEvent(QMouseEvent* e) {
     return;
   }
   QTableView::mousePressEvent(e);
+}
+
+bool TAddonGridView::eventFilter(QObject* watched, QEvent* e) {
+  const bool onTitles = watched == horizontalHeader()->viewport();
+  if (onTitles && (e->type() == QEvent::MouseButtonPress ||
+                   e->type() == QEvent::MouseButtonRelease ||
+                   e->type() == QEvent::MouseButtonDblClick)) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() == Qt::RightButton) {
+      if (e->type() == QEvent::MouseButtonPress) {
+        const QPoint inView = horizontalHeader()->viewport()->mapTo(this, me->position().toPoint());
+        emit rightButtonPressed(viewport()->mapFrom(this, inView));
+      }
+      return true;
+    }
+  }
+  return QTableView::eventFilter(watched, e);
 }
 
 void TAddonGridView::mouseReleaseEvent(QMouseEvent* e) {

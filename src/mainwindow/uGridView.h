@@ -88,10 +88,13 @@ class TAddonGridView : public QTableView {
   void cellAt(const QPoint& viewportPos, int& aCol, int& aRow) const;
 
  signals:
-  // Right button pressed over the table (viewport coordinates); handlers look up the cell.
+  // Right button pressed over the table, its title row included (viewport coordinates, so a
+  // point on the title row lies above the viewport and hits no cell); handlers look up the
+  // cell.
   void rightButtonPressed(const QPoint& viewportPos);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;

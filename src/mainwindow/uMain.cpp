@@ -86,6 +86,55 @@ QFont SmallFont(const QFont& base, int pixels) {
   return f;
 }
 
+// The captions under the buttons: the largest size whose characters, from the top of an
+// accent to the bottom of a descender, take at most 10 pixels. A font of 10 pixels per em
+// is taller than that, and its German captions ran into each other.
+constexpr int kCaptionCharHeight = 10;
+
+QFont CaptionFont(const QFont& base) {
+  QFont f = base;
+  for (int px = kCaptionCharHeight; px > 6; --px) {
+    f.setPixelSize(px);
+    if (QFontMetrics(f).height() <= kCaptionCharHeight) break;
+  }
+  return f;
+}
+
+// A language entry's flag whose checked form carries a white tick on a green disc. Menu
+// styles draw a checked entry that has an icon as that icon in a faint frame, so without the
+// tick a person cannot tell which language is in force.
+QIcon FlagIcon(const char* name) {
+  const QIcon flag(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+  QIcon icon;
+  for (const int size : {16, 20, 24, 32, 48, 64}) {
+    QPixmap off(size, size);
+    off.fill(Qt::transparent);
+    {
+      QPainter p(&off);
+      flag.paint(&p, off.rect());
+    }
+    QPixmap on = off;
+    {
+      QPainter p(&on);
+      p.setRenderHint(QPainter::Antialiasing);
+      const qreal d = size * 0.62;
+      const QRectF disc(size - d, size - d, d, d);
+      p.setPen(QPen(Qt::white, std::max(1.0, size / 16.0)));
+      p.setBrush(QColor(0, 140, 40));
+      p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
+      QPen tick(Qt::white, std::max(1.5, size / 9.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+      p.setPen(tick);
+      p.setBrush(Qt::NoBrush);
+      const QPointF o = disc.topLeft();
+      p.drawPolyline(QPolygonF({o + QPointF(d * 0.25, d * 0.52), o + QPointF(d * 0.43, d * 0.70),
+                                o + QPointF(d * 0.76, d * 0.32)}));
+    }
+    icon.addPixmap(off, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(on, QIcon::Normal, QIcon::On);
+  }
+  return icon;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TImage
@@ -249,7 +298,7 @@ void TForm1::CreateComponents() {
 
     auto* l = new QLabel(imgGradient);
     l->setObjectName(QString::fromLatin1(d.labelName));
-    l->setFont(SmallFont(font(), 10));
+    l->setFont(CaptionFont(font()));
     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->setTextFormat(Qt::PlainText);
     *d.label = l;
@@ -485,9 +534,9 @@ void TForm1::CreateMenus() {
 
   mOptions = menu(nullptr, "mOptions");
   mLanguage = menu(mOptions, "mLanguage");
-  mDE = entry(mLanguage, "mDE", icon("lang_de"), nullptr);
+  mDE = entry(mLanguage, "mDE", FlagIcon("lang_de"), nullptr);
   mDE->setCheckable(true);
-  mEN = entry(mLanguage, "mEN", icon("lang_en"), nullptr);
+  mEN = entry(mLanguage, "mEN", FlagIcon("lang_en"), nullptr);
   mEN->setCheckable(true);
   mShowGnomeAnimations = entry(mOptions, "mShowGnomeAnimations", {}, nullptr);
   mShowGnomeAnimations->setCheckable(true);
@@ -563,9 +612,14 @@ void TForm1::LayoutControls() {
   for (const auto& [b, l] : pairs) {
     QFont bold = l->font();
     bold.setBold(true);  // room for the bold caption of the filter state
-    const int tw = QFontMetrics(bold).horizontalAdvance(l->text()) + 4;
-    const int lh = l->fontMetrics().height();
-    l->setGeometry(b->x() + b->width() / 2 - tw / 2, b->y() + b->height(), tw, lh);
+    const QFontMetrics fm(bold);
+    const int tw = fm.horizontalAdvance(l->text()) + 4;
+    // Some fonts put the dots of a capital umlaut above their ascent; the label grows by
+    // that much at its top, so "Über" keeps them.
+    const int rise = std::max(0, -fm.boundingRect(l->text()).top() - fm.ascent());
+    l->setContentsMargins(0, rise, 0, 0);
+    l->setGeometry(b->x() + b->width() / 2 - tw / 2, b->y() + b->height(), tw,
+                   fm.height() + rise);
   }
   StatusBar1->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
   StatusBar2->setGeometry(0, h - 2 * kStatusBarHeight, w, kStatusBarHeight);

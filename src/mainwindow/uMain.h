@@ -215,6 +215,10 @@ class TForm1 : public QMainWindow {
 
   // ---- operations of the window
   void SaveOptions();
+  // Saves the table as the database, with its backup rotation; refuses (throws) while the
+  // file on disk cannot be read, as its list could not even be copied into the backups.
+  // Every save of the table should go through here.
+  void SaveDatabase();
   void ApplyLanguage();
   void PaintHeaderGradient();
   void ShowDialogCentred(QDialog* dialog);
@@ -321,12 +325,20 @@ class TForm1 : public QMainWindow {
   void mSaveOptionsClick();
 
   // Runs a handler; an error it lets through is shown in a message box with its text, as
-  // the program's general error box, and the program goes on.
+  // the program's general error box, and the program goes on. Answers whether f ended
+  // without an error.
   template <class F>
-  void Guarded(F&& f);
+  bool Guarded(F&& f);
 
   // True once FormClose has run (the window then closes for good).
   bool closedForGood() const { return closed_; }
+
+  // Whether the close may write config.ini and addondb.xml: true once this session has read
+  // the file successfully (a missing file counts as read), or has written it on the user's
+  // explicit command. A file that could not be read may still hold the user's settings or
+  // addon list, so the close leaves it alone.
+  bool settingsInHand() const { return settingsInHand_; }
+  bool databaseInHand() const { return databaseInHand_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -340,6 +352,17 @@ class TForm1 : public QMainWindow {
   void LayoutControls();
   void FitStatusBars();
   void SetStatusText(const QString& text);
+  // The folder dialog, opened at the current AddOns folder (the home folder while there is
+  // none); a confirmed folder becomes AddonDir.
+  void ChooseAddonDir();
+  // The start-up steps of FormCreate; each one's failure is shown and the next still runs.
+  struct StoredSettings;
+  void ReadStoredSettings(StoredSettings& s);
+  void ApplyStoredSettings(const StoredSettings& s);
+  void AskFirstStartQuestions();
+  void LoadDatabaseAtStart(const StoredSettings& s);
+  void ResetTableToDesign(const StoredSettings& s);
+  void FinishStart();
   void bind(QAction* action, void (TForm1::*handler)());
   void bind(QToolButton* button, void (TForm1::*handler)());
 
@@ -347,18 +370,28 @@ class TForm1 : public QMainWindow {
   bool closeWaveStarted_ = false;
   bool closed_ = false;
   bool logOpen_ = false;
+  bool settingsInHand_ = false;
+  bool databaseInHand_ = false;
 };
+
+// True when addondb.xml is there but its bytes cannot be read (no permission, an I/O
+// error, a folder in its place). Such a file may still hold the user's addon list, and as
+// it cannot be copied into the backups either, nothing may be written over it; a damaged
+// file, in contrast, is replaced at start-up and kept as a backup.
+bool DatabaseFileUnreadable();
 
 // Shows a message box with the error's text (the general error box), on the main thread.
 void ShowGeneralError(QWidget* parent, const QString& text);
 
 template <class F>
-void TForm1::Guarded(F&& f) {
+bool TForm1::Guarded(F&& f) {
   try {
     f();
+    return true;
   } catch (const std::exception& e) {
     ShowGeneralError(this, QString::fromUtf8(e.what()));
   } catch (...) {
     ShowGeneralError(this, QStringLiteral("Unknown error."));
   }
+  return false;
 }

@@ -2,6 +2,8 @@
 // right-click menu with its browser commands, and the row filter.
 #include <QAction>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +13,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "AppFolder.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
@@ -38,6 +42,8 @@ void TForm1::SaveOptions() {
               Grid.ColWidth(4), Grid.ColWidth(5), Grid.ColWidth(6), Grid.ColWidth(7),
               GnomeAnimationsOn ? 1 : 0, DirectInstallOn ? 1 : 0, Language.toStdString(),
               AddonDir.toStdString());
+  // The file now holds what the window shows, so the close may store it again.
+  settingsInHand_ = true;
   SetStatusText(LangText("LangStatSavedSettings"));
 }
 
@@ -63,8 +69,16 @@ void TForm1::mDirectInstallClick() {
   SaveOptions();
 }
 
-void TForm1::mSelectAddonDirectoryClick() {
+void TForm1::ChooseAddonDir() {
+  const QFileInfo current(AddonDir);
+  const bool usable = AddonDir != QLatin1String(kAddonDirNotDefined) && current.isAbsolute() &&
+                      current.isDir();
+  SelectAddonDirectoryDialog.InitialDir = usable ? AddonDir : QDir::homePath();
   if (SelectAddonDirectoryDialog.Execute(this)) AddonDir = SelectAddonDirectoryDialog.FileName;
+}
+
+void TForm1::mSelectAddonDirectoryClick() {
+  ChooseAddonDir();
   StatusBar2->setPanelText(0, LangText("LangStatusbarAddonText") + AddonDir);
   SetStatusText(LangText("LangStatSetDirectory"));
 }
@@ -80,15 +94,33 @@ void TForm1::ApplyColumnTitles() {
 }
 
 void TForm1::mOpenDBClick() {
-  LoadAddonDB(Grid);
+  // Read into a copy and take it over only when the whole file was read: a damaged file
+  // leaves the table as it was, instead of a half-filled table the close would then save.
+  // A copy, not an empty table, because a missing file is created from the table it gets.
+  TStringGrid loaded = Grid;
+  loaded.SetObserver(nullptr);  // the view shows Grid and must not hear of the copy
+  LoadAddonDB(loaded);
+  TAddonGridModel* model = StringGrid1->gridModel();
+  Grid = std::move(loaded);  // keeps Grid's comparison, which the copy carried along
+  Grid.SetObserver(model);
+  model->GridChanged();
+  databaseInHand_ = true;
   ApplyColumnTitles();  // the file holds the titles of the language it was saved in
   CountAddons(Grid);
   SetStatusText(LangText("LangStatLoadedDB") + " " + LangText("LangAddonsTotal") + Num(TotalAddons));
 }
 
+void TForm1::SaveDatabase() {
+  if (DatabaseFileUnreadable())
+    throw std::runtime_error("The addon database " + AppDataFolder() +
+                             "addondb.xml cannot be read, so it is not written over.");
+  SaveAddonDB(Grid);
+  databaseInHand_ = true;  // the file holds the window's table now
+}
+
 void TForm1::mSaveDBClick() {
   CountAddons(Grid);
-  SaveAddonDB(Grid);
+  SaveDatabase();
   SetStatusText(LangText("LangStatSavedDB") + " " + LangText("LangAddonsTotal") + Num(TotalAddons));
 }
 

@@ -6,8 +6,12 @@
 #include <QToolButton>
 
 #include <array>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "AppFolder.h"
+#include "AtomicFile.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
@@ -24,85 +28,166 @@ const char* const kLanguageQuestion =
 
 }  // namespace
 
-void TForm1::FormCreate() {
-  // 1. The stored settings.
-  int32_t left = 0, top = 0, height = 0, width = 0;
-  std::array<int32_t, 7> cols{};
+// ReadConfig's defaults, which stand wherever config.ini could not be read.
+struct TForm1::StoredSettings {
+  int32_t left = 20, top = 20, height = 600, width = 800;
+  std::array<int32_t, 7> cols{60, 175, 125, 75, 150, 150, 75};
   int32_t animations = 1, directInstall = 1;
-  std::string lang, folder;
-  ReadConfig(left, top, height, width, cols[0], cols[1], cols[2], cols[3], cols[4], cols[5],
-             cols[6], animations, directInstall, lang, folder);
+  std::string language = "en";
+  std::string folder = kAddonDirNotDefined;
+};
 
-  // 2. Position, size and column widths.
-  move(left, top);
-  resize(width, height);
-  for (int c = 1; c <= 7; ++c) Grid.SetColWidth(c, cols[static_cast<std::size_t>(c - 1)]);
+bool DatabaseFileUnreadable() {
+  const std::string path = AppDataFolder() + "addondb.xml";
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path, ec);
+  if (ec) return true;  // not even its presence can be told
+  if (!exists) return false;
+  try {
+    ReadWholeFile(path);
+    return false;
+  } catch (const std::exception&) {
+    return true;
+  }
+}
 
-  // 3. The two options.
-  GnomeAnimationsOn = animations != 0;
+void TForm1::FormCreate() {
+  // Every step runs even when one before it failed: its error is shown, and a failed read
+  // of the settings leaves their defaults in force. A window that came up half-built would
+  // otherwise save its empty table over the user's database at the close.
+  StoredSettings stored;
+  settingsInHand_ = Guarded([&] { ReadStoredSettings(stored); });
+  Guarded([&] { ApplyStoredSettings(stored); });
+
+  // A first start is one whose settings say so; settings that could not be read say
+  // nothing, and their folder is chosen from the menu instead.
+  if (settingsInHand_) Guarded([this] { AskFirstStartQuestions(); });
+
+  Guarded([this] {
+    FitStatusBars();
+    StatusBar2->setPanelText(0, LangText("LangStatusbarAddonText") + AddonDir);
+  });
+  LoadDatabaseAtStart(stored);
+  FinishStart();
+}
+
+void TForm1::ReadStoredSettings(StoredSettings& s) {
+  StoredSettings read;
+  auto& c = read.cols;
+  ReadConfig(read.left, read.top, read.height, read.width, c[0], c[1], c[2], c[3], c[4], c[5],
+             c[6], read.animations, read.directInstall, read.language, read.folder);
+  s = read;
+}
+
+void TForm1::ApplyStoredSettings(const StoredSettings& s) {
+  // Position, size and column widths.
+  move(s.left, s.top);
+  resize(s.width, s.height);
+  for (int c = 1; c <= 7; ++c) Grid.SetColWidth(c, s.cols[static_cast<std::size_t>(c - 1)]);
+
+  // The two options.
+  GnomeAnimationsOn = s.animations != 0;
   mShowGnomeAnimations->setChecked(GnomeAnimationsOn);
-  DirectInstallOn = directInstall != 0;
+  DirectInstallOn = s.directInstall != 0;
   mDirectInstall->setChecked(DirectInstallOn);
 
-  // 4., 5. Language and AddOns folder.
-  Language = QString::fromStdString(lang);
+  // Language and AddOns folder.
+  Language = QString::fromStdString(s.language);
   ApplyLanguage();
-  AddonDir = QString::fromStdString(folder);
+  AddonDir = QString::fromStdString(s.folder);
+}
 
-  // 6. First start: ask until a folder is chosen; every round is stored at once.
+void TForm1::AskFirstStartQuestions() {
+  // Ask until a folder is chosen; every round is stored at once.
   while (AddonDir == QLatin1String(kAddonDirNotDefined)) {
-    const auto answer = Ask::question(this, QStringLiteral("Language selection"),
-                                      QString::fromUtf8(kLanguageQuestion),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    QMessageBox::StandardButton answer;
+    {
+      // The question names its buttons "Yes" and "No", also when a round before chose German.
+      QtOwnTextsInEnglish english;
+      answer = Ask::question(this, QStringLiteral("Language selection"),
+                             QString::fromUtf8(kLanguageQuestion),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    }
     Language = answer == QMessageBox::Yes ? QStringLiteral("en") : QStringLiteral("de");
     ApplyLanguage();
     Ask::information(this, QStringLiteral("First Start"), LangText("LangFirstStart"));
-    if (SelectAddonDirectoryDialog.Execute(this)) AddonDir = SelectAddonDirectoryDialog.FileName;
+    ChooseAddonDir();
     SaveOptions();
   }
+}
 
-  // 7., 8. Status bars.
-  FitStatusBars();
-  StatusBar2->setPanelText(0, LangText("LangStatusbarAddonText") + AddonDir);
+void TForm1::ResetTableToDesign(const StoredSettings& s) {
+  InitAddonTable(Grid);
+  Grid.Repaint();
+  for (int c = 1; c <= 7; ++c) Grid.SetColWidth(c, s.cols[static_cast<std::size_t>(c - 1)]);
+}
 
-  // 9. The database, with a fresh empty one when the file cannot be read.
+void TForm1::LoadDatabaseAtStart(const StoredSettings& s) {
+  QString failure;
   try {
     LoadAddonDB(Grid);
     ApplyColumnTitles();  // the file holds the titles of the language it was saved in
+    databaseInHand_ = true;
+    return;
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
   } catch (...) {
-    try {
-      InitAddonTable(Grid);
-      Grid.Repaint();
-      for (int c = 1; c <= 7; ++c) Grid.SetColWidth(c, cols[static_cast<std::size_t>(c - 1)]);
-      Language = QString::fromStdString(lang);
-      ApplyLanguage();
-      Ask::error(this, QStringLiteral("Error"), ErrorLoadDBText());
-      CountAddons(Grid);
-      SaveAddonDB(Grid);
-    } catch (...) {
-      // The start goes on with whatever the recovery reached.
-    }
+    failure = QStringLiteral("Unknown error.");
   }
 
-  // 10.-13. Table options, count, status, the Update command off.
-  ApplyTableOptions(Grid);
-  CountAddons(Grid);
-  SetStatusText(LangText("LangStatStart") + QString::number(TotalAddons));
-  cmdUpdateAddons->setEnabled(false);
-  mUpdateAddons->setEnabled(false);
+  if (DatabaseFileUnreadable()) {
+    // The list may still be in the file: start with an empty table, say why, and leave the
+    // file alone (databaseInHand_ stays false, so the close does not write over it).
+    Guarded([&] {
+      ResetTableToDesign(s);
+      ApplyColumnTitles();
+      CountAddons(Grid);
+    });
+    ShowGeneralError(this, failure);
+    return;
+  }
 
-  // 14., 15. Header strip and the greeting wave.
-  PaintHeaderGradient();
-  if (GnomeAnimationsOn) TimerAniWave->start();
+  // A damaged file: an empty table becomes the new database, and the rotation keeps the
+  // damaged file as the newest backup. A failure inside this recovery is passed over.
+  databaseInHand_ = true;
+  try {
+    ResetTableToDesign(s);
+    Language = QString::fromStdString(s.language);
+    ApplyLanguage();
+    Ask::error(this, QStringLiteral("Error"), ErrorLoadDBText());
+    CountAddons(Grid);
+    SaveAddonDB(Grid);
+  } catch (...) {
+    // The start goes on with whatever the recovery reached.
+  }
+}
 
-  // 16.-18. The log's start lines.
-  OpenLog();
-  logOpen_ = true;
-  WriteLog(LangUtf8("LangStatLogStart"), LangUtf8("LangStatStart") + std::to_string(TotalAddons));
-  EndLogBlock();
+void TForm1::FinishStart() {
+  // Table options, count, status, the Update command off.
+  Guarded([this] {
+    ApplyTableOptions(Grid);
+    CountAddons(Grid);
+    SetStatusText(LangText("LangStatStart") + QString::number(TotalAddons));
+    cmdUpdateAddons->setEnabled(false);
+    mUpdateAddons->setEnabled(false);
+  });
 
-  // 19.
-  CheckForRetiredSiteAddons();
+  // Header strip and the greeting wave.
+  Guarded([this] {
+    PaintHeaderGradient();
+    if (GnomeAnimationsOn) TimerAniWave->start();
+  });
+
+  // The log's start lines.
+  Guarded([this] {
+    OpenLog();
+    logOpen_ = true;
+    WriteLog(LangUtf8("LangStatLogStart"),
+             LangUtf8("LangStatStart") + std::to_string(TotalAddons));
+    EndLogBlock();
+  });
+
+  Guarded([this] { CheckForRetiredSiteAddons(); });
 }
 
 // ---------------------------------------------------------------- closing
@@ -143,8 +228,9 @@ void TForm1::FormClose() {
   // Each step runs even when one before it failed, so the settings and the log's end line
   // are not lost because the database could not be written.
   Guarded([this] { ShowAllRows(Grid); });
-  Guarded([this] { SaveAddonDB(Grid); });
-  Guarded([this] { SaveOptions(); });
+  // A file this session could not read is not written over (see settingsInHand).
+  if (databaseInHand_) Guarded([this] { SaveDatabase(); });
+  if (settingsInHand_) Guarded([this] { SaveOptions(); });
   Guarded([] { WriteLog(LangUtf8("LangStatLogEnd"), " "); });
   Guarded([this] {
     logOpen_ = false;

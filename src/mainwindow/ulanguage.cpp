@@ -5,11 +5,13 @@
 // id). The run workers read keys while the main thread may switch, so the swap of the
 // translator happens under a write lock that every key read also takes (as a reader): a
 // reader sees the whole old catalogue or the whole new one, never the moment in between in
-// which no catalogue is installed.
+// which no catalogue is installed. Beside it sits Qt's own catalogue of the same language,
+// for the texts of Qt's widgets (message-box buttons, the folder dialog).
 #include "ulanguage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QReadLocker>
@@ -87,6 +89,13 @@ std::unique_ptr<QTranslator>& CurrentTranslator() {
   return translator;
 }
 
+// Qt's own texts (the buttons of message boxes, the folder dialog) in the same language;
+// null while Qt speaks its built-in English.
+std::unique_ptr<QTranslator>& CurrentQtTranslator() {
+  static std::unique_ptr<QTranslator> translator;
+  return translator;
+}
+
 struct ComposedTexts {
   QString versionLine, versionInfo, shortInfo, errorLoadDb;
 };
@@ -138,6 +147,25 @@ std::unique_ptr<QTranslator> LoadCatalogue(const QString& lang) {
   return nullptr;
 }
 
+// Qt's catalogue of its own widgets for lang, from Qt's translations folder, or null when
+// there is none (English needs none: it is built in).
+std::unique_ptr<QTranslator> LoadQtCatalogue(const QString& lang) {
+  if (!IsPlainLanguageCode(lang)) return nullptr;
+  auto translator = std::make_unique<QTranslator>();
+  if (translator->load(QStringLiteral("qtbase_") + lang,
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return translator;
+  return nullptr;
+}
+
+// Puts next in the place of current in the application's translators.
+void SwapTranslator(std::unique_ptr<QTranslator>& current, std::unique_ptr<QTranslator> next,
+                    std::unique_ptr<QTranslator>& previous) {
+  if (current) QCoreApplication::removeTranslator(current.get());
+  if (next) QCoreApplication::installTranslator(next.get());
+  previous = std::exchange(current, std::move(next));
+}
+
 }  // namespace
 
 QString LangText(const char* key) {
@@ -153,18 +181,20 @@ void SetLanguage(const QString& lang) {
   // Reading the file happens outside the lock, so the readers wait only for the swap itself.
   std::unique_ptr<QTranslator> next = LoadCatalogue(lang);
   std::unique_ptr<QTranslator> previous;
+  std::unique_ptr<QTranslator> previousQt;
   if (next) {
+    // Qt's own texts follow the program's: switched together, or not at all.
+    std::unique_ptr<QTranslator> nextQt = LoadQtCatalogue(lang);
     QWriteLocker locker(&TranslatorLock());
     tSwapping = true;
-    std::unique_ptr<QTranslator>& current = CurrentTranslator();
-    if (current) QCoreApplication::removeTranslator(current.get());
-    QCoreApplication::installTranslator(next.get());
-    previous = std::exchange(current, std::move(next));
+    SwapTranslator(CurrentTranslator(), std::move(next), previous);
+    SwapTranslator(CurrentQtTranslator(), std::move(nextQt), previousQt);
     tSwapping = false;
   }
   // No catalogue for the code: the texts stay as they are (the previous language, or the key
   // names before the first catalogue), and the composed texts are rebuilt from them.
   previous.reset();
+  previousQt.reset();
 
   const QString folder = QString::fromStdString(AppDataFolder());
   ComposedTexts texts;
@@ -178,6 +208,14 @@ void SetLanguage(const QString& lang) {
 
   QMutexLocker locker(&ComposedMutex());
   Composed() = std::move(texts);
+}
+
+QtOwnTextsInEnglish::QtOwnTextsInEnglish() {
+  if (CurrentQtTranslator()) QCoreApplication::removeTranslator(CurrentQtTranslator().get());
+}
+
+QtOwnTextsInEnglish::~QtOwnTextsInEnglish() {
+  if (CurrentQtTranslator()) QCoreApplication::installTranslator(CurrentQtTranslator().get());
 }
 
 QString VersionLine() {

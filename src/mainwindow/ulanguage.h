@@ -16,8 +16,20 @@ std::string LangUtf8(const char* key);  // the same as UTF-8, for the log and th
 // Switches the catalogue to lang ("en", "de") and rebuilds the composed texts. A code without
 // a catalogue changes no key's text (before the first catalogue every key shows its built-in
 // text; after one, its texts stay); keys that the new catalogue lacks show their built-in
-// text. Main thread.
+// text. Qt's own texts (message-box buttons, the folder dialog) switch with them to Qt's
+// catalogue of the same code, or back to Qt's built-in English where Qt has none. Main thread.
 void SetLanguage(const QString& lang);
+
+// While an object lives, Qt's own texts are its built-in English whatever the language: for
+// the bilingual language question, whose fixed text asks for the buttons "Yes" and "No" by
+// name. Main thread; not to be nested or held across a SetLanguage.
+class QtOwnTextsInEnglish {
+ public:
+  QtOwnTextsInEnglish();
+  ~QtOwnTextsInEnglish();
+  QtOwnTextsInEnglish(const QtOwnTextsInEnglish&) = delete;
+  QtOwnTextsInEnglish& operator=(const QtOwnTextsInEnglish&) = delete;
+};
 
 // The composed texts, rebuilt by every SetLanguage; empty before the first.
 QString VersionLine();

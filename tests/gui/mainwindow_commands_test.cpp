@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QThread>
 
@@ -52,17 +55,64 @@ TEST_F(MainWindowTest, MenuSavesAndLoadsTheDatabase) {
   EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
 }
 
-TEST_F(MainWindowTest, LoadingADamagedDatabaseFromTheMenuShowsTheErrorAndGoesOn) {
+// A damaged file from the menu shows its error and leaves the table as it was, columns and
+// rows, in the grid and in the view; the close then stores that table, and the damaged file
+// goes into the backups.
+TEST_F(MainWindowTest, LoadingADamagedDatabaseFromTheMenuKeepsTheTable) {
   WriteSettings("en", 0);
   auto form = Start();
+  FillTable(form->Grid, kAddons);
   form->StatusBar1->setPanelText(0, "before");
-  WriteFile(app_.appFolder() + "addondb.xml", "<garbage");
+  const std::string damaged = "<?xml version=\"1.0\"?><CONFIG><grid version=\"3\"><saveoptions";
+  WriteFile(app_.appFolder() + "addondb.xml", damaged);
+
   form->mOpenDB->trigger();
   auto errors = Asked(Ask::Kind::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_FALSE(errors[0].text.isEmpty());
   EXPECT_EQ(form->StatusBar1->panelText(0), "before");  // the rest of the handler is skipped
   EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->Grid.ColCount(), 8);
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Bravo", "Charlie", "Alpha"}));
+  EXPECT_EQ(form->StringGrid1->model()->columnCount(), 8);
+  EXPECT_EQ(form->StringGrid1->model()->rowCount(), 3);
+
+  CloseAndWait(*form);
+  TStringGrid reloaded;
+  InitAddonTable(reloaded);
+  LoadAddonDB(reloaded);
+  EXPECT_EQ(reloaded.ColCount(), 8);
+  EXPECT_EQ(Names(reloaded), (std::vector<std::string>{"Bravo", "Charlie", "Alpha"}));
+  EXPECT_EQ(ReadFile(app_.appFolder() + "addondb.xml.1"), damaged);
+}
+
+// A good file from the menu replaces the table in the grid and the view, and the table keeps
+// working as the window's (sorting by a title click); a missing file is created from the
+// table as it stands, which stays.
+TEST_F(MainWindowTest, LoadingFromTheMenuTakesOverTheFileOrCreatesIt) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    FillTable(g, kAddons);
+    SaveAddonDB(g);
+  }
+  form->mOpenDB->trigger();
+  EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
+  EXPECT_EQ(form->StringGrid1->model()->rowCount(), 3);
+  form->StringGrid1->horizontalHeader()->sectionClicked(3);
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+  EXPECT_EQ(form->StringGrid1->model()->index(0, 3).data().toString(), "Alpha");
+
+  std::remove((app_.appFolder() + "addondb.xml").c_str());
+  form->Grid.SetRowCount(2);
+  form->mOpenDB->trigger();
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha"}));
+  TStringGrid created;
+  InitAddonTable(created);
+  LoadAddonDB(created);
+  EXPECT_EQ(Names(created), (std::vector<std::string>{"Alpha"}));
 }
 
 TEST_F(MainWindowTest, LanguageEntriesApplyAllTextsAndStoreTheChoice) {
@@ -302,6 +352,106 @@ TEST_F(MainWindowTest, ButtonRowFollowsTheDesign) {
   EXPECT_EQ(form->mSaveDB->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
   EXPECT_EQ(form->mSelNone->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_A));
   EXPECT_EQ(form->mUpdateAddons->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+}
+
+// At the smallest window, in both languages, each caption is whole (the dots of "Über"
+// included) inside the header strip, and neighbouring captions stay clearly apart: more than
+// the blank between two words of one caption.
+TEST_F(MainWindowTest, ButtonCaptionsStayWholeAndApartInBothLanguages) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  form->resize(form->minimumSize());
+  QApplication::processEvents();
+  QLabel* const captions[] = {form->lblCheckForAddonUpdates, form->lblUpdateAddons,
+                              form->lblAddNewAddon, form->lblRemoveAddon, form->lblFilter,
+                              form->lblHelp, form->lblInfo};
+  for (QAction* language : {form->mDE, form->mEN}) {
+    language->trigger();
+    QApplication::processEvents();
+    int previousRight = -1000;
+    for (QLabel* l : captions) {
+      SCOPED_TRACE(Utf8(Language) + " " + Utf8(l->text()));
+      const QFontMetrics fm(l->font());
+      EXPECT_LE(fm.height(), 10);  // the small font: 10 pixels from accent to descender
+      // The ink of the text where the label draws it (centred, at the top of its contents).
+      const QRect contents = l->contentsRect();
+      const QRect ink = fm.boundingRect(l->text()).translated(
+          contents.left() + (contents.width() - fm.horizontalAdvance(l->text())) / 2,
+          contents.top() + fm.ascent());
+      EXPECT_TRUE(l->rect().contains(ink)) << ink.top() << " " << ink.left();
+      const QRect inStrip = ink.translated(l->pos());
+      EXPECT_TRUE(QRect(0, 0, form->imgGradient->width(), 55).contains(inStrip));
+      EXPECT_GE(inStrip.left() - previousRight, 2 * fm.horizontalAdvance(u' '));
+      previousRight = inStrip.right();
+    }
+  }
+}
+
+// The folder dialog opens at the AddOns folder in use, or at the home folder while there is
+// none (or it has gone), never at the working folder of the process.
+TEST_F(MainWindowTest, FolderDialogOpensAtTheAddonsFolderOrHome) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  const QString gone = QString::fromStdString(addons_.path()) + "/gone";
+  struct Case {
+    QString addonDir;
+    QString startsAt;
+  };
+  const Case cases[] = {{QString::fromStdString(addons_.path()), QString::fromStdString(addons_.path())},
+                        {kAddonDirNotDefined, QDir::homePath()},
+                        {gone, QDir::homePath()}};
+  for (const Case& c : cases) {
+    AddonDir = c.addonDir;
+    Ask::clearAsked();
+    Ask::setNextAnswers({Ask::Answer::Cancel()});
+    form->mSelectAddonDirectory->trigger();
+    const auto folders = Asked(Ask::Kind::Folder);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].text, c.startsAt) << Utf8(c.addonDir);
+  }
+}
+
+// The language in force is told by its entry at a glance, in both styles: its flag carries a
+// mark that changes many pixels strongly, not only a faint frame.
+TEST_F(MainWindowTest, CheckedLanguageEntryStandsOutInEveryStyle) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  for (const char* styleName : {"Fusion", "Windows"}) {
+    SCOPED_TRACE(styleName);
+    std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
+    ASSERT_TRUE(style);
+    QMenu* menu = form->mLanguage;
+    menu->setStyle(style.get());
+    auto entryImage = [&] {
+      menu->popup(QPoint(0, 0));
+      QApplication::processEvents();
+      // The front of the entry, where the check and the flag are; the caption after them
+      // changes with the language.
+      QRect front = menu->actionGeometry(form->mDE);
+      front.setWidth(36);
+      const QImage image = menu->grab(front).toImage();
+      menu->hide();
+      return image.convertToFormat(QImage::Format_RGB32);
+    };
+    form->mDE->trigger();
+    ASSERT_TRUE(form->mDE->isChecked());
+    const QImage checked = entryImage();
+    form->mEN->trigger();
+    ASSERT_FALSE(form->mDE->isChecked());
+    const QImage unchecked = entryImage();
+    ASSERT_EQ(checked.size(), unchecked.size());
+    int strong = 0;
+    for (int y = 0; y < checked.height(); ++y)
+      for (int x = 0; x < checked.width(); ++x) {
+        const QColor a = checked.pixelColor(x, y);
+        const QColor b = unchecked.pixelColor(x, y);
+        const int diff = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                   std::abs(a.blue() - b.blue())});
+        if (diff > 100) ++strong;
+      }
+    EXPECT_GE(strong, 40);  // a faint frame alone changes about 15
+    menu->setStyle(nullptr);
+  }
 }
 
 TEST_F(MainWindowTest, ClicksOnTheNameTitleSortBothWays) {

@@ -1,6 +1,7 @@
 // The table's right-click menu and the two browser commands.
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 
@@ -94,6 +95,29 @@ TEST_F(PopupTest, RightClickOutsideTheRowsOpensNothing) {
   PopupAddonName = "kept";
   form_->StringGrid1MouseDown(Qt::LeftButton, CellPoint(3, 2));
   EXPECT_EQ(PopupAddonName, "kept");
+}
+
+// The title row is a widget of its own; a right-click there still reaches the handler,
+// which empties the four texts (the change-log window reads them) and opens nothing.
+TEST_F(PopupTest, RightClickOnTheTitleRowEmptiesTheTextsAndOpensNothing) {
+  RightClick(3, 2);
+  form_->popmnuMain->hide();
+  PopupAddonChanges = "change log of the last row";
+  ASSERT_FALSE(PopupAddonName.isEmpty());
+
+  QHeaderView* titles = form_->StringGrid1->horizontalHeader();
+  const QPoint onName(titles->sectionViewportPosition(3) + 5, titles->height() / 2);
+  QTest::mousePress(titles->viewport(), Qt::RightButton, {}, onName);
+  QTest::mouseRelease(titles->viewport(), Qt::RightButton, {}, onName);
+  QApplication::processEvents();
+  EXPECT_TRUE(PopupAddonName.isEmpty());
+  EXPECT_TRUE(PopupAddonVersion.isEmpty());
+  EXPECT_TRUE(PopupAddonURL.isEmpty());
+  EXPECT_TRUE(PopupAddonChanges.isEmpty());
+  EXPECT_FALSE(form_->popmnuMain->isVisible());
+  EXPECT_EQ(form_->Grid.Row(), 2);  // the current row stays
+  // A right-click is no title click: the rows keep their order.
+  EXPECT_EQ(Names(form_->Grid), (std::vector<std::string>{"Alpha", "Deadly Boss Mods & #1"}));
 }
 
 TEST_F(PopupTest, BrowserCommandsEncodeOnlyBlanks) {

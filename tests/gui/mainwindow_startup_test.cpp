@@ -1,11 +1,20 @@
 // Start-up and closing of the main window against the real settings, database and log files.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "AtomicFile.h"
 #include "GuiTestSupport.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
@@ -53,11 +62,13 @@ TEST_F(MainWindowTest, FirstStartAsksLanguageThenFolderUntilOneIsChosen) {
     bool configExists;
     std::string storedLanguage;
     std::string storedFolder;
+    QString qtYes;  // Qt's own text of the Yes button at that moment
   };
   std::vector<Seen> seen;
   const std::string config = app_.appFolder() + "config.ini";
   Ask::setOnAsk([&](const Ask::Record& r) {
-    Seen s{r.kind, r.title, r.text, Language, FileExists(config), {}, {}};
+    Seen s{r.kind, r.title, r.text, Language, FileExists(config), {}, {},
+           QCoreApplication::translate("QPlatformTheme", "&Yes")};
     if (s.configExists) {
       auto st = ReadSettings();
       s.storedLanguage = st.language;
@@ -81,12 +92,18 @@ TEST_F(MainWindowTest, FirstStartAsksLanguageThenFolderUntilOneIsChosen) {
   EXPECT_TRUE(seen[0].text.contains("Deutsch/German"));
   EXPECT_FALSE(seen[0].configExists);  // nothing stored before the first answer
   EXPECT_EQ(seen[1].title, "First Start");
+  EXPECT_EQ(seen[2].text, QDir::homePath());  // the folder dialog starts at home
   EXPECT_EQ(seen[1].language, "de");  // German is in force before the first-start message
   // The first round was stored before the question came back.
   EXPECT_TRUE(seen[3].configExists);
   EXPECT_EQ(seen[3].storedLanguage, "de");
   EXPECT_EQ(seen[3].storedFolder, "not defined");
   EXPECT_EQ(seen[4].language, "en");
+  // Qt's own buttons speak German after the first answer, except in the language question,
+  // whose fixed text asks for "Yes" or "No".
+  EXPECT_NE(seen[1].qtYes, "&Yes");
+  EXPECT_EQ(seen[0].qtYes, "&Yes");
+  EXPECT_EQ(seen[3].qtYes, "&Yes");
 
   EXPECT_EQ(Utf8(AddonDir), addons_.path());
   EXPECT_EQ(Language, "en");
@@ -302,4 +319,136 @@ TEST_F(MainWindowTest, ColumnTitlesFollowTheLanguageNotTheFile) {
   form->Grid.SetColumnTitle(2, "Stale");
   form->mOpenDB->trigger();
   EXPECT_EQ(form->Grid.Columns()[2].Title, LangUtf8("LangColAddonName"));
+}
+
+// A settings file that cannot be read (here a folder stands in its place) is reported, and
+// the rest of the start still runs with the default settings: texts, table, database. The
+// close then leaves the settings alone and stores the table that was read.
+TEST_F(MainWindowTest, UnreadableSettingsStillBuildTheWindowAndLoadTheDatabase) {
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    SetLanguage("en");  // titles as the window writes them, for the byte check below
+    for (std::size_t i = 0; i < kColumnTitleKeys.size(); ++i)
+      g.SetColumnTitle(static_cast<int>(i), LangUtf8(kColumnTitleKeys[i]));
+    FillTable(g, kThreeAddons);
+    SaveAddonDB(g);
+  }
+  const std::string config = app_.appFolder() + "config.ini";
+  const std::string database = app_.appFolder() + "addondb.xml";
+  ASSERT_TRUE(ForceDirectories(config));
+  const std::string databaseBefore = ReadFile(database);
+
+  auto form = Start();
+  auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains("config.ini")) << Utf8(errors[0].text);
+  EXPECT_TRUE(Asked(Ask::Kind::Question).empty());  // not taken for a first start
+  EXPECT_TRUE(Asked(Ask::Kind::Folder).empty());
+
+  // The texts are in place, in the default language.
+  EXPECT_EQ(Language, "en");
+  EXPECT_TRUE(form->mEN->isChecked());
+  EXPECT_EQ(form->Grid.Columns()[1].Title, LangUtf8("LangColAddonUrl"));
+  EXPECT_NE(form->Grid.Columns()[1].Title, "LangColAddonUrl");
+  EXPECT_EQ(form->lblUpdateAddons->text(), LangText("LangDescUpdAdd"));
+  EXPECT_FALSE(form->lblUpdateAddons->text().isEmpty());
+  EXPECT_FALSE(form->cmdUpdateAddons->isEnabled());
+  EXPECT_FALSE(form->mUpdateAddons->isEnabled());
+  // The defaults stand in for the settings.
+  EXPECT_EQ(form->width(), 800);
+  EXPECT_EQ(form->Grid.ColWidth(2), 175);
+  EXPECT_EQ(AddonDir, kAddonDirNotDefined);
+  // The database was loaded.
+  EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+  EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "3");
+
+  CloseAndWait(*form);
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 1u);  // the close did not even try config.ini
+  EXPECT_TRUE(std::filesystem::is_directory(config));
+  EXPECT_TRUE(std::filesystem::is_empty(config));
+  EXPECT_EQ(ReadFile(database), databaseBefore);
+}
+
+// A database file that cannot be read is not the damaged file of the start-up recovery: it
+// may still hold the whole list, so nothing is written over it, neither at start nor at close.
+TEST_F(MainWindowTest, UnreadableDatabaseIsReportedAndNeverWrittenOver) {
+  WriteSettings("en", 0);
+  const std::string database = app_.appFolder() + "addondb.xml";
+  ASSERT_TRUE(ForceDirectories(database));
+  WriteFile(database + "/keep.txt", "the user's list");
+
+  auto form = Start();
+  auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains("addondb.xml")) << Utf8(errors[0].text);
+  EXPECT_NE(errors[0].text, ErrorLoadDBText());  // no promise of a fresh database
+  EXPECT_EQ(form->Grid.RowCount(), 1);
+  EXPECT_EQ(form->Grid.ColCount(), 8);
+  EXPECT_EQ(form->Grid.Columns()[2].Title, LangUtf8("LangColAddonName"));
+  EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "0");
+
+  // Settings changed from the menu are still stored; the database is not.
+  form->mShowGnomeAnimations->trigger();
+  CloseAndWait(*form);
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 1u);
+  EXPECT_EQ(ReadFile(database + "/keep.txt"), "the user's list");
+  EXPECT_FALSE(FileExists(app_.appFolder() + "backupcount.ini"));  // no rotation ran
+  EXPECT_FALSE(FileExists(database + ".1"));
+  EXPECT_EQ(ReadSettings().animations, 1);
+}
+
+// Files the user may not read (here both, no read permission): each is reported, and neither
+// is written over, at start or at close. Root reads every file, so as root the test runs
+// itself again as another user, whose run does the work.
+TEST_F(MainWindowTest, FilesWithoutReadPermissionAreNeverWrittenOver) {
+  if (geteuid() == 0) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {"--reuid=65534", "--regid=65534", "--clear-groups",
+                 QCoreApplication::applicationFilePath(),
+                 "--gtest_filter=MainWindowTest.FilesWithoutReadPermissionAreNeverWrittenOver"});
+    ASSERT_TRUE(child.waitForFinished(90000));
+    const std::string out = child.readAll().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    return;
+  }
+  WriteSettings("de", 0);
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    FillTable(g, kThreeAddons);
+    SaveAddonDB(g);
+  }
+  const std::string config = app_.appFolder() + "config.ini";
+  const std::string database = app_.appFolder() + "addondb.xml";
+  const std::string configBefore = ReadFile(config);
+  const std::string databaseBefore = ReadFile(database);
+  ASSERT_EQ(chmod(config.c_str(), 0), 0);
+  ASSERT_EQ(chmod(database.c_str(), 0), 0);
+
+  auto form = Start();
+  const auto errors = Asked(Ask::Kind::Error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(errors[0].text.contains("config.ini")) << Utf8(errors[0].text);
+  EXPECT_TRUE(errors[1].text.contains("addondb.xml")) << Utf8(errors[1].text);
+  EXPECT_TRUE(Asked(Ask::Kind::Question).empty());
+  EXPECT_EQ(form->Grid.RowCount(), 1);
+
+  // Saving on the user's command does not replace them either: the box says why.
+  form->mSaveOptions->trigger();
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 3u);
+  form->mSaveDB->trigger();
+  ASSERT_EQ(Asked(Ask::Kind::Error).size(), 4u);
+  EXPECT_TRUE(Asked(Ask::Kind::Error)[3].text.contains("cannot be read"));
+  CloseAndWait(*form);
+  EXPECT_EQ(Asked(Ask::Kind::Error).size(), 4u);
+
+  ASSERT_EQ(chmod(config.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(database.c_str(), 0600), 0);
+  EXPECT_EQ(ReadFile(config), configBefore);
+  EXPECT_EQ(ReadFile(database), databaseBefore);
+  EXPECT_FALSE(FileExists(database + ".1"));
 }

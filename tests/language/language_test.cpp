@@ -283,6 +283,26 @@ TEST_F(LanguageTest, CodeWithoutCatalogueKeepsTheTextsAndRebuildsTheComposedOnes
   EXPECT_TRUE(ShortInfoText().contains(newFolder));
 }
 
+// Qt's own widgets (message-box buttons, the folder dialog) speak the program's language; a
+// code the program has no catalogue for leaves them as they were, like the program's texts.
+TEST_F(LanguageTest, QtOwnTextsFollowTheSwitch) {
+  struct Case {
+    const char* lang;
+    const char* cancel;
+    const char* choose;
+  };
+  const Case cases[] = {{"de", "Abbrechen", "&Auswählen"}, {"en", "Cancel", "&Choose"},
+                        {"de", "Abbrechen", "&Auswählen"}, {"fr", "Abbrechen", "&Auswählen"}};
+  for (const Case& c : cases) {
+    SetLanguage(c.lang);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel))
+        << c.lang;
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Choose"), QString::fromUtf8(c.choose))
+        << c.lang;
+  }
+  SetLanguage("en");
+}
+
 TEST_F(LanguageTest, CatalogueWithoutAKeyGivesThatKeyItsName) {
   CompileCatalogue(scratch_.path(), "xx", {{"LangMnuFile", "Fichier"}});
   SetCatalogueFolders({Q(scratch_.path()), QStringLiteral(PELLMARCH_BUILD_CATALOGUE_DIR)});
