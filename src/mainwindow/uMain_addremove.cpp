@@ -148,7 +148,7 @@ void TForm1::AddNewAddons() {
     for (int c = 1; c <= 6; ++c)
       if (Grid.Cell(c, r) == kNotAvailable) Grid.SetCell(7, r, "Error");
     Grid.SetRow(r);
-    SaveAddonDB(Grid);
+    SaveDatabase();
     cmdUpdateAddons->setEnabled(true);
     mUpdateAddons->setEnabled(true);
   }
@@ -196,7 +196,7 @@ void TForm1::RemoveSelectedAddons() {
   WriteLog(action, LangUtf8("LangStatActEnd"));
   EndLogBlock();
   RenumberAddonList(Grid);
-  SaveAddonDB(Grid);
+  SaveDatabase();
 }
 
 void TForm1::RemoveSingleAddon() {
@@ -224,5 +224,5 @@ void TForm1::RemoveSingleAddon() {
   EndLogBlock();
   RenumberAddonList(Grid);
   ResetFilter();
-  SaveAddonDB(Grid);
+  SaveDatabase();
 }
