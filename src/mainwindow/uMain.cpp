@@ -444,9 +444,10 @@ void TForm1::CreateComponents() {
 
   panAttention = new QFrame(central);
   panAttention->setObjectName(QStringLiteral("panAttention"));
-  SetBackground(panAttention, Qt::white);
-  panAttention->setFrameStyle(QFrame::Box | QFrame::Plain);
+  panAttention->setFrameStyle(QFrame::NoFrame);
   panAttention->setFixedSize(660, 288);
+  shaAttention = new TRoundedShape(silver, Qt::white, panAttention);
+  shaAttention->setObjectName(QStringLiteral("shaAttention"));
   imgGnomeTell = new QLabel(panAttention);
   imgGnomeTell->setObjectName(QStringLiteral("imgGnomeTell"));
   imgGnomeTell->setGeometry(QRect(QPoint(24, 48), kTellPictureSize));
@@ -455,6 +456,8 @@ void TForm1::CreateComponents() {
   lblAttentionMain->setObjectName(QStringLiteral("lblAttentionMain"));
   lblAttentionMain->setFont(SmallFont(font(), 24));
   lblAttentionMain->setGeometry(196, 32, 660 - 196 - 24, 30);
+  lblAttentionMain->setTextFormat(Qt::PlainText);
+  lblAttentionMain->setWordWrap(true);  // a long title in its large font takes two lines
   lblAttentionDesc = new QLabel(panAttention);
   lblAttentionDesc->setObjectName(QStringLiteral("lblAttentionDesc"));
   lblAttentionDesc->setWordWrap(true);
@@ -639,6 +642,7 @@ void TForm1::CentrePanels() {
   cmdConfirm->resize(cmdConfirm->width(), std::max(32, cmdConfirm->height()));
   const int textLeft = lblAttentionMain->x();
   const int textWidth = lblAttentionMain->width();
+  lblAttentionMain->resize(textWidth, lblAttentionMain->heightForWidth(textWidth));
   cmdConfirm->move(textLeft + (textWidth - cmdConfirm->width()) / 2,
                    panAttention->height() - 32 - cmdConfirm->height());
   const int descTop = lblAttentionMain->y() + lblAttentionMain->height() + 8;

@@ -244,6 +244,7 @@ class TForm1 : public QMainWindow {
   // ---- status overlay and animations (uMain_overlay.cpp)
   QWidget* shaStatus = nullptr;  // the overlay's white rounded box
   QWidget* Shape1 = nullptr;     // the waving panel's white rounded box
+  QWidget* shaAttention = nullptr;  // the retired-site notice's white rounded box
   // Frames 0 to 16 of the running figure (110 x 128) and 0 to 9 of the waving figure
   // (97 x 128), 32-bit with alpha on a transparent background.
   std::vector<QImage> ImageListGnomeRun;

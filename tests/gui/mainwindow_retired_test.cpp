@@ -257,3 +257,28 @@ TEST_F(RetiredSiteTest, ClosingWithoutConvertingKeepsTheRowsAndTheNoticeComesBac
   EXPECT_TRUE(again->panAttention->isVisible());
   EXPECT_FALSE(again->StringGrid1->isEnabled());
 }
+
+// The notice's title is set in a large font; in either language it must be read whole, with
+// the description below it and the button below that.
+TEST_F(RetiredSiteTest, NoticeTextsAreWholeInBothLanguages) {
+  SaveDatabase(Rows(Cases(cf_.host())));
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    WriteSettings(language, 0);
+    auto form = Start();
+    ASSERT_TRUE(form->panAttention->isVisible());
+    const QLabel* title = form->lblAttentionMain;
+    const QLabel* desc = form->lblAttentionDesc;
+    // The room each text needs when it is broken into lines at its label's width.
+    const auto needed = [](const QLabel* l) {
+      return l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 100000), Qt::TextWordWrap,
+                                           l->text());
+    };
+    EXPECT_LE(needed(title).height(), title->height()) << title->text().toStdString();
+    EXPECT_LE(needed(desc).height(), desc->height()) << desc->text().toStdString();
+    EXPECT_GE(desc->y(), title->y() + title->height());
+    EXPECT_LE(desc->y() + desc->height(), form->cmdConfirm->y());
+    EXPECT_LE(title->x() + title->width(), form->panAttention->width() - 24);
+    CloseAndWait(*form);
+  }
+}
