@@ -91,6 +91,25 @@ void TStringGrid::Clear() {
   NotifyChanged();
 }
 
+void TStringGrid::TakeContentFrom(TStringGrid&& from) {
+  rowCount_ = from.rowCount_;
+  plainColCount_ = from.plainColCount_;
+  fixedCols_ = from.fixedCols_;
+  fixedRows_ = from.fixedRows_;
+  storedCols_ = from.storedCols_;
+  columns_ = std::move(from.columns_);
+  fixedColWidths_ = std::move(from.fixedColWidths_);
+  cells_ = std::move(from.cells_);
+  rowHeights_ = std::move(from.rowHeights_);
+  defaultRowHeight_ = from.defaultRowHeight_;
+  defaultColWidth_ = from.defaultColWidth_;
+  options_ = from.options_;
+  color_ = std::move(from.color_);
+  row_ = col_ = -1;
+  from.Clear();
+  NotifyChanged();
+}
+
 void TStringGrid::SetColumns(std::vector<TGridColumn> columns) {
   columns_ = std::move(columns);
   if (columns_.empty()) plainColCount_ = storedCols_;

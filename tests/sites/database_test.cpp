@@ -236,8 +236,8 @@ TEST(DatabaseRead, VersionRules) {
       EXPECT_EQ(g.ColCount(), 4);
     } else {
       EXPECT_EQ(ErrorOf(g, xml), "Not a valid grid file");
-      EXPECT_EQ(g.RowCount(), 0);  // already emptied
-      EXPECT_EQ(g.ColCount(), 0);
+      EXPECT_EQ(g.RowCount(), 3);  // the table stays as it was
+      EXPECT_EQ(g.ColCount(), 3);
     }
   }
 }
@@ -506,7 +506,10 @@ TEST(DatabaseFile, FailedLoadStillRepaintsAndNamesTheFile) {
     EXPECT_NE(std::string(e.what()).find("XML error"), std::string::npos) << e.what();
   }
   EXPECT_EQ(obs.repaints, 1);
-  EXPECT_EQ(g.RowCount(), 0);  // emptied before reading
+  EXPECT_EQ(obs.changes, 0);
+  TStringGrid before;
+  TwoRowTable(before);
+  EXPECT_EQ(GridToXml(g), GridToXml(before));  // the table stays as it was
 
   WriteFile(Db(app), "<CONFIG><grid/></CONFIG>");
   try {

@@ -89,6 +89,7 @@ TEST(Settings, ReadingRules) {
       {"key in another section", "[Table]\nWindowHeight=900\n", 2, 600, "en", "not defined"},
       {"out of 32-bit range", "[Window]\nWindowWidth=99999999999\n", 3, 800, "en",
        "not defined"},
+      {"doubled sign", "[Window]\nWindowWidth=+-5\n", 3, 800, "en", "not defined"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
