@@ -1,8 +1,8 @@
 #include "GridFileReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
-#include <unordered_set>
 
 // What an element is in the layout, found from its parent's role and its own name.
 enum class GridFileReader::Role : std::uint8_t {
@@ -217,14 +217,14 @@ std::string_view GridFileReader::ReadAttrValue() {
 // The attributes of a start tag into attrs_, up to (not past) its "/>" or ">".
 void GridFileReader::ReadAttributes(std::string_view element) {
   attrs_.clear();
-  // A set only for tags with many attributes, so that the duplicate check stays linear.
+  // Few attributes are compared with each other at once; many are sorted by name at the
+  // end of the tag, so that the duplicate check stays n log n however long the tag is.
   constexpr std::size_t kScanLimit = 16;
-  std::unordered_set<std::string_view> names;
   for (;;) {
     bool spaced = !Eof() && IsSpace(s_[p_]);
     SkipSpace();
     if (Eof()) Fail("unterminated start tag <" + std::string(element) + ">");
-    if (At("/>") || s_[p_] == '>') return;
+    if (At("/>") || s_[p_] == '>') break;
     if (!spaced) Fail("blank expected in <" + std::string(element) + ">");
     std::string_view an = ReadName();
     SkipSpace();
@@ -232,17 +232,17 @@ void GridFileReader::ReadAttributes(std::string_view element) {
     ++p_;
     SkipSpace();
     std::string_view av = ReadAttrValue();
-    bool twice = false;
-    if (attrs_.size() < kScanLimit) {
-      for (const auto& a : attrs_) twice = twice || a.first == an;
-    } else {
-      if (names.empty())
-        for (const auto& a : attrs_) names.insert(a.first);
-      twice = !names.insert(an).second;
-    }
-    if (twice) Fail("attribute " + std::string(an) + " given twice");
+    if (attrs_.size() < kScanLimit)
+      for (const auto& a : attrs_)
+        if (a.first == an) Fail("attribute " + std::string(an) + " given twice");
     attrs_.emplace_back(an, av);
   }
+  if (attrs_.size() <= kScanLimit) return;
+  names_.clear();
+  for (const auto& a : attrs_) names_.push_back(a.first);
+  std::sort(names_.begin(), names_.end());
+  auto twice = std::adjacent_find(names_.begin(), names_.end());
+  if (twice != names_.end()) Fail("attribute " + std::string(*twice) + " given twice");
 }
 
 XmlValue GridFileReader::Attr(std::string_view name) const {

@@ -97,6 +97,7 @@ class GridFileReader {
   std::size_t p_ = 0;
   int depth_ = 0;
   std::vector<std::pair<std::string_view, std::string_view>> attrs_;  // of the current tag
+  std::vector<std::string_view> names_;  // their names sorted, for a long tag's check
   std::deque<std::string> store_;  // decoded values; a deque keeps their addresses
   GridFile file_;
 };
