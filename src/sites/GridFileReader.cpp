@@ -4,6 +4,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "TextUtil.h"
+
 // What an element is in the layout, found from its parent's role and its own name.
 enum class GridFileReader::Role : std::uint8_t {
   kOther, kRoot, kGrid, kSaveOptions, kDesign, kColumns, kColumn, kColumnIndex, kColumnWidth,
@@ -58,18 +60,16 @@ long long NumberAfter(std::string_view name, std::string_view prefix, bool zeroA
   return n;
 }
 
+// Counts and cell positions read as the rest of the file's integers are (32 bits, an
+// optional sign); a count that is no such number counts as 0, a position as -1.
 long long CountOf(const XmlValue& v) {
-  long long n = 0;
-  if (!v) return 0;
-  auto res = std::from_chars(v->data(), v->data() + v->size(), n);
-  return res.ec == std::errc() && res.ptr == v->data() + v->size() ? n : 0;
+  int n = 0;
+  return v && text::ParseInt32(*v, n) ? n : 0;
 }
 
 int IntOrMinusOne(const XmlValue& v) {
   int n = 0;
-  if (!v) return -1;
-  auto res = std::from_chars(v->data(), v->data() + v->size(), n);
-  return res.ec == std::errc() && res.ptr == v->data() + v->size() ? n : -1;
+  return v && text::ParseInt32(*v, n) ? n : -1;
 }
 
 }  // namespace
@@ -336,6 +336,7 @@ void GridFileReader::Take(const Frame& f) {
       file_.version = Attr("version");
       break;
     case Role::kSaveOptions:
+      file_.saveOptionsSeen = true;
       file_.create = Attr("create");
       file_.position = Attr("position");
       file_.content = Attr("content");
@@ -378,14 +379,27 @@ void GridFileReader::Take(const Frame& f) {
       break;
     case Role::kCells:
       file_.cellCount = Attr("cellcount");
+      streaming_ = sink_ && sink_->CellsStart(file_);
       break;
-    case Role::kCell:
-      file_.cells.push_back(
-          {f.count, IntOrMinusOne(Attr("column")), IntOrMinusOne(Attr("row")), Attr("text")});
+    case Role::kCell: {
+      const GridFileCell cell{f.count, IntOrMinusOne(Attr("column")),
+                              IntOrMinusOne(Attr("row")), Attr("text")};
+      if (streaming_) {
+        sink_->Cell(cell);
+      } else {
+        file_.cells.push_back(cell);
+      }
       break;
+    }
     default:
       break;
   }
+}
+
+void GridFileReader::Closed(const Frame& f) {
+  --depth_;
+  if (f.role == Role::kDesign) file_.designClosed = true;
+  if (f.role == Role::kCells) streaming_ = false;
 }
 
 // At '<' of a start tag. The nesting is bounded so that a damaged file cannot run the
@@ -407,7 +421,7 @@ void GridFileReader::ReadElement(Frame& parent) {
   if (self.role == Role::kCells) self.count = CountOf(file_.cellCount);
   if (At("/>")) {
     p_ += 2;
-    --depth_;
+    Closed(self);
     return;
   }
   ++p_;  // '>'
@@ -426,7 +440,7 @@ void GridFileReader::ReadElement(Frame& parent) {
         SkipSpace();
         if (Eof() || s_[p_] != '>') Fail("'>' expected");
         ++p_;
-        --depth_;
+        Closed(self);
         return;
       }
       if (At("<!--")) {

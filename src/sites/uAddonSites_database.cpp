@@ -289,17 +289,77 @@ void RestoreDesign(TStringGrid& t, GridFile& f, std::size_t fileBytes) {
     t.SetOption(static_cast<GridOption>(o), IsTrue(f.options[o]));
 }
 
-// From the highest number down, so of two entries for one cell the lower number wins;
+// Puts the cells into the table: while the file is read when its design part came first,
+// as in every file this program writes, else afterwards from the reader's list. Of two
+// entries for one cell the lower number wins, of two elements with one number the first;
 // cells outside the table are skipped.
-void RestoreCells(TStringGrid& t, std::vector<GridFileCell>& cells) {
-  ByNumberFirstKept(cells);
-  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
-    const GridFileCell& el = *it;
-    if (el.column < 0 || el.row < 0 || el.column >= t.ColCount() || el.row >= t.RowCount())
-      continue;
-    t.SetCell(el.column, el.row, el.text ? std::string(*el.text) : std::string());
+class CellLoader : public GridCellSink {
+ public:
+  CellLoader(TStringGrid& table, std::size_t fileBytes) : table_(table), bytes_(fileBytes) {}
+
+  bool CellsStart(GridFile& soFar) override {
+    if (IntOf(soFar.version, -1) == -1) return false;  // that error comes first, at the end
+    if (!soFar.saveOptionsSeen || (IsTrue(soFar.create) && !soFar.designClosed)) return false;
+    Build(soFar);
+    builtEarly_ = true;
+    return true;
   }
-}
+
+  void Cell(const GridFileCell& cell) override {
+    if (!content_) return;
+    if (inOrder_ && cell.number > last_) {
+      last_ = cell.number;
+      streamed_.push_back(cell.number);
+      Put(cell);
+    } else {
+      inOrder_ = false;  // from here on the numbers are sorted out at the end
+      late_.push_back(cell);
+    }
+  }
+
+  // After the whole file has been read.
+  void Finish(GridFile& file) {
+    Build(file);
+    if (!content_) return;
+    std::vector<GridFileCell>& rest = builtEarly_ ? late_ : file.cells;
+    ByNumberFirstKept(rest);
+    for (const GridFileCell& cell : rest)
+      if (!std::binary_search(streamed_.begin(), streamed_.end(), cell.number)) Put(cell);
+  }
+
+ private:
+  void Build(GridFile& file) {
+    if (built_) return;
+    built_ = true;
+    if (IsTrue(file.create)) RestoreDesign(table_, file, bytes_);
+    content_ = IsTrue(file.content);
+    cols_ = table_.ColCount();
+    rows_ = table_.RowCount();
+    // The sizes are checked against the file's length by now, so this stays within it.
+    if (content_) winner_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_),
+                                 std::numeric_limits<long long>::max());
+  }
+
+  void Put(const GridFileCell& cell) {
+    if (cell.column < 0 || cell.row < 0 || cell.column >= cols_ || cell.row >= rows_) return;
+    long long& winner = winner_[static_cast<std::size_t>(cell.row) * cols_ + cell.column];
+    if (cell.number >= winner) return;
+    winner = cell.number;
+    table_.SetCell(cell.column, cell.row, cell.text ? std::string(*cell.text) : std::string());
+  }
+
+  TStringGrid& table_;
+  std::size_t bytes_;
+  bool built_ = false;
+  bool builtEarly_ = false;
+  bool content_ = false;
+  int cols_ = 0, rows_ = 0;
+  std::vector<long long> winner_;    // per table cell: the number that set it
+  std::vector<long long> streamed_;  // numbers taken while reading, ascending
+  std::vector<GridFileCell> late_;   // cells after the numbers went out of order
+  bool inOrder_ = true;
+  long long last_ = 0;
+};
 
 // Colour names the table accepts; anything else in the file is ignored.
 bool IsColorName(const std::string& name) {
@@ -505,10 +565,6 @@ void GridFromXml(TStringGrid& table, const std::string& xml) {
   // Everything is read into a table of its own first: the given table changes only once
   // the whole file has been read, so a damaged file leaves it as it was, and a later save
   // cannot write an emptied table over the user's database.
-  GridFileReader reader(xml);
-  GridFile file = reader.Read();
-  if (IntOf(file.version, -1) == -1) throw std::runtime_error("Not a valid grid file");
-
   TStringGrid fresh;
   // What the design part would set stays as the table has it when the file has none.
   fresh.SetDefaultRowHeight(table.DefaultRowHeight());
@@ -517,8 +573,11 @@ void GridFromXml(TStringGrid& table, const std::string& xml) {
     fresh.SetOption(static_cast<GridOption>(o), table.Option(static_cast<GridOption>(o)));
   fresh.SetColorName(table.ColorName());
 
-  if (IsTrue(file.create)) RestoreDesign(fresh, file, xml.size());
-  if (IsTrue(file.content)) RestoreCells(fresh, file.cells);
+  CellLoader cells(fresh, xml.size());
+  GridFileReader reader(xml, &cells);
+  GridFile file = reader.Read();
+  if (IntOf(file.version, -1) == -1) throw std::runtime_error("Not a valid grid file");
+  cells.Finish(file);
 
   GridUpdate update(table);
   table.TakeContentFrom(std::move(fresh));

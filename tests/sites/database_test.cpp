@@ -749,3 +749,35 @@ TEST(DatabaseFile, SavesWriteThroughALinkedDatabase) {
     if (tc.otherFileSystem) fs::remove_all(fs::path(target).parent_path());
   }
 }
+
+TEST(DatabaseRead, CellOrderAndElementOrderDoNotMatter) {
+  // The same table in files that list their cells out of order, and their parts in an
+  // order of their own: of two entries for a cell the lower number wins, of two elements
+  // with one number the first.
+  const std::string cell[] = {
+      "<cell1 column=\"1\" row=\"1\" text=\"a\"/>",
+      "<cell2 column=\"2\" row=\"1\" text=\"b\"/>",
+      "<cell3 column=\"1\" row=\"1\" text=\"loses to cell1\"/>",
+      "<cell4 column=\"2\" row=\"2\" text=\"d\"/>",
+      "<cell4 column=\"1\" row=\"2\" text=\"second cell4\"/>",
+  };
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {2, 3, 0, 4, 1}, {3, 4, 2, 1, 0}};
+  const std::string save = "<saveoptions create=\"True\" content=\"True\"/>";
+  const std::string design = "<design columncount=\"3\" rowcount=\"3\"/>";
+  for (const auto& order : orders) {
+    std::string cells = "<content><cells cellcount=\"4\">";
+    for (int i : order) cells += cell[i];
+    cells += "</cells></content>";
+    for (const std::string& parts : {save + design + cells, save + cells + design,
+                                     cells + design + save, design + cells + save}) {
+      SCOPED_TRACE(parts);
+      TStringGrid g;
+      GridFromXml(g, "<CONFIG><grid version=\"3\">" + parts + "</grid></CONFIG>");
+      ASSERT_EQ(g.RowCount(), 3);
+      EXPECT_EQ(g.Cell(1, 1), "a");
+      EXPECT_EQ(g.Cell(2, 1), "b");
+      EXPECT_EQ(g.Cell(2, 2), "d");
+      EXPECT_EQ(g.Cell(1, 2), "");
+    }
+  }
+}
