@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 const std::array<const char*, GridOptionCount> kGridOptionNames = {
@@ -66,7 +67,9 @@ void TStringGrid::SetColCount(int n) {
 }
 
 void TStringGrid::SetFixedCols(int n) {
-  fixedCols_ = std::max(0, n);
+  // With definitions the fixed columns come on top of them; their sum must stay an int.
+  const int room = std::numeric_limits<int>::max() - static_cast<int>(columns_.size());
+  fixedCols_ = std::clamp(n, 0, room);
   if (columns_.empty() && fixedCols_ > plainColCount_) fixedCols_ = plainColCount_;
   Relayout(ColCount());
   NotifyChanged();
@@ -112,6 +115,7 @@ void TStringGrid::TakeContentFrom(TStringGrid&& from) {
 
 void TStringGrid::SetColumns(std::vector<TGridColumn> columns) {
   columns_ = std::move(columns);
+  fixedCols_ = std::min(fixedCols_, std::numeric_limits<int>::max() - static_cast<int>(columns_.size()));
   if (columns_.empty()) plainColCount_ = storedCols_;
   Relayout(ColCount());
   NotifyChanged();
