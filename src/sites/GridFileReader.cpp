@@ -338,7 +338,6 @@ void GridFileReader::Take(const Frame& f) {
     case Role::kSaveOptions:
       file_.saveOptionsSeen = true;
       file_.create = Attr("create");
-      file_.position = Attr("position");
       file_.content = Attr("content");
       break;
     case Role::kDesign:

@@ -48,7 +48,7 @@ struct GridFile {
   bool saveOptionsSeen = false;  // grid/saveoptions has been read
   bool designClosed = false;     // grid/design has been read to its end
   XmlValue version;                     // grid
-  XmlValue create, position, content;   // grid/saveoptions
+  XmlValue create, content;             // grid/saveoptions (its position part is not read)
   XmlValue columnCount, rowCount, fixedCols, fixedRows, defaultColWidth, isDefaultColWidth,
       defaultRowHeight, isDefaultRowHeight, color;  // grid/design
   XmlValue columnsEnabled, columnsCount;            // grid/design/columns
