@@ -185,9 +185,16 @@ void RotateBackup(const std::string& dbPath) {
 std::string GridToXml(const TStringGrid& table) {
   const int rows = table.RowCount();
   const int cols = table.ColCount();
+  // One walk in the order the cells are stored (row by row) finds the output's size and
+  // the cell count; the column-by-column walk of the layout comes once, when writing.
   std::size_t textBytes = 0;
-  for (int c = 0; c < cols; ++c)
-    for (int r = 0; r < rows; ++r) textBytes += table.Cell(c, r).size();
+  long long cellCount = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const std::size_t n = table.Cell(c, r).size();
+      textBytes += n;
+      cellCount += n > 0;
+    }
   XmlWriter w(4096 + textBytes + static_cast<std::size_t>(rows) * cols * 56);
 
   w.Start("CONFIG");
@@ -260,10 +267,6 @@ std::string GridToXml(const TStringGrid& table) {
   w.End("options");
   w.End("design");
 
-  long long cellCount = 0;
-  for (int c = 0; c < cols; ++c)
-    for (int r = 0; r < rows; ++r)
-      if (!table.Cell(c, r).empty()) ++cellCount;
   if (cellCount > 0) {
     w.Start("content");
     w.Open();
