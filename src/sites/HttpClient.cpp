@@ -9,6 +9,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -183,7 +184,8 @@ FetchResult Fetch(const std::string& address) {
   // No limit on the whole transfer (archives may be large); one that receives no byte for
   // the stall time is given up (no stall limit when that time is 0).
   StallWatch watch;
-  watch.limit = std::chrono::seconds(settings.stallTimeoutSeconds);
+  // Capped, so that a huge setting cannot overflow the clock's nanoseconds.
+  watch.limit = std::chrono::seconds(std::min(settings.stallTimeoutSeconds, 100L * 365 * 86400));
   if (settings.stallTimeoutSeconds > 0) {
     Check(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L), "progress");
     Check(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &WatchProgress), "stall watch");
