@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -29,12 +30,31 @@ mode_t ModeOf(const std::string& path) {
 
 }  // namespace
 
+// A folder in memory where there is one: saves there cost microseconds instead of a disk
+// flush, so the two threads' saves overlap as often as they can.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string tmpl = "/dev/shm/pellmarch-atomic-XXXXXX";
+    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+    else path_ = fallback_.path();
+  }
+  ~ScratchFolder() {
+    if (path_ != fallback_.path()) std::filesystem::remove_all(path_);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  TempDir fallback_;
+  std::string path_;
+};
+
 TEST(AtomicFile, SavesOnTwoThreadsLeaveTheUmaskAlone) {
-  TempDir dir;
+  ScratchFolder dir;
   const mode_t before = ::umask(027);
   ASSERT_EQ(CurrentUmask(), 027u);
   auto saves = [&](const std::string& name) {
-    for (int i = 0; i < 3000; ++i) SaveFileAtomically(dir / name, "line " + std::to_string(i));
+    for (int i = 0; i < 5000; ++i) SaveFileAtomically(dir / name, "line " + std::to_string(i));
   };
   std::thread log(saves, "pmr.log");
   std::thread config(saves, "config.ini");
