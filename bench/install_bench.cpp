@@ -114,7 +114,9 @@ int main() {
               "curl+unzip+cp %.0f ms (best of %d, download included on both sides)\n",
               entries.size(), zip.size() / 1e6, best.measured * 1000, best.floor * 1000,
               kRounds);
-  bench::Verdict("install", best.Ratio(), 1.5);
+  bench::PrintRounds("install: InstallAddon rounds", best.measuredRounds);
+  bench::PrintRounds("install: curl+unzip+cp rounds", best.floorRounds);
+  const int missed = bench::Verdict("install InstallAddon/tools", best.Ratio(), 1.5);
   server.Stop();
-  return 0;
+  return missed;
 }

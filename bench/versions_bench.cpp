@@ -135,8 +135,10 @@ int main() {
       });
   std::printf("versions: %d pages, GetAddonVersion %.1f ms, floor %.1f ms (best of %d)\n",
               kPages, best.measured * 1000, best.floor * 1000, kRounds);
-  bench::Verdict("versions", best.Ratio(), 1.15);
+  bench::PrintRounds("versions: GetAddonVersion rounds", best.measuredRounds);
+  bench::PrintRounds("versions: floor rounds", best.floorRounds);
+  const int missed = bench::Verdict("versions GetAddonVersion/floor", best.Ratio(), 1.15);
   server.Stop();
   curl_global_cleanup();
-  return 0;
+  return missed;
 }

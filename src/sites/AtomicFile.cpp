@@ -1,10 +1,13 @@
 #include "AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,46 +30,131 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A name beside base that no file has yet, created empty with mode 0666; the kernel takes
+// the umask off. (mkstemp would give 0600, and reading the umask means setting it, which
+// races with every other thread that creates files.) Answers the open descriptor.
+int CreateUniqueBeside(const std::string& base, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  thread_local std::mt19937_64 rng(std::random_device{}() ^
+                                   static_cast<unsigned long long>(
+                                       std::chrono::steady_clock::now().time_since_epoch().count()));
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long long r = rng() ^ (static_cast<unsigned long long>(counter++) << 40);
+    std::string suffix(6, 'x');
+    for (char& c : suffix) {
+      c = kLetters[r % (sizeof kLetters - 1)];
+      r /= sizeof kLetters - 1;
+    }
+    name = base + ".tmp-" + suffix;
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+std::string ParentOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) Fail("Cannot follow link", path, errno);
+    if (static_cast<std::size_t>(n) >= target.size()) continue;  // grew meanwhile: again
+    target.resize(static_cast<std::size_t>(n));
+    current = !target.empty() && target.front() == '/' ? target : ParentOf(current) + target;
+  }
+  Fail("Cannot follow link", path, ELOOP);
+}
+
 void SaveFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string tmpl = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
+  const std::string target = FollowLinks(path);
+  std::string tmp;
+  int fd = CreateUniqueBeside(target, tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
-  // mkstemp creates 0600; keep the ordinary permissions of the files this program writes.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp.c_str());
     Fail("Cannot write file", path, err);
   }
   if (::close(fd) != 0) {
     int err = errno;
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp.c_str());
     Fail("Cannot write file", path, err);
   }
-  if (std::rename(tmpl.c_str(), path.c_str()) != 0) {
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
     int err = errno;
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp.c_str());
     Fail("Cannot replace file", path, err);
   }
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) Fail("Cannot open file", path, errno);
+bool ReadFileIfExists(const std::string& path, std::string& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    Fail("Cannot open file", path, errno);
+  }
+  // Read straight into a string of the file's size: a large database is not copied
+  // through a buffer nor moved by the string's growth.
   std::string data;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool bad = std::ferror(f);
-  int err = errno;
-  std::fclose(f);
-  if (bad) Fail("Cannot read file", path, err);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    data.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t have = 0;
+  for (;;) {
+    if (have == data.size()) data.resize(have + 65536);  // the file grew, or no size known
+    ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      Fail("Cannot read file", path, err);
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  data.resize(have);
+  bytes = std::move(data);
+  return true;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string data;
+  if (!ReadFileIfExists(path, data)) Fail("Cannot open file", path, ENOENT);
   return data;
+}
+
+void LinkOrCopyFile(const std::string& path, const std::string& backup) {
+  const std::string source = FollowLinks(path);
+  // Linked under a temporary name first, then renamed: rename replaces an existing backup
+  // in one step, where link() would refuse it.
+  std::string tmp;
+  int fd = CreateUniqueBeside(backup, tmp);
+  if (fd < 0) Fail("Cannot create file", backup, errno);
+  ::close(fd);
+  ::unlink(tmp.c_str());
+  if (::link(source.c_str(), tmp.c_str()) != 0) {
+    // The file system has no hard links (or not across these folders): copy the bytes.
+    SaveFileAtomically(backup, ReadWholeFile(source));
+    return;
+  }
+  if (std::rename(tmp.c_str(), backup.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    Fail("Cannot replace file", backup, err);
+  }
 }
 
 bool ForceDirectories(const std::string& folder) {

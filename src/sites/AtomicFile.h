@@ -2,14 +2,33 @@
 // The one way this program replaces a file: write a temporary file in the same folder,
 // flush it to disk, then rename it over the old one. A crash or a full disk leaves either
 // the old file or the new one, never a truncated mix.
+//
+// A path that is a symbolic link is written through: the temporary file goes beside the
+// link's final target and is renamed over that target, so the link stays and keeps
+// pointing at the file the user chose (a synced or backed-up folder, say).
 #include <string>
 #include <string_view>
 
 // Throws std::runtime_error (message names the path) when the file cannot be written.
+// The new file gets mode 0666 as limited by the process umask, applied by the kernel.
 void SaveFileAtomically(const std::string& path, std::string_view bytes);
 
 // Whole file as bytes; throws std::runtime_error when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// Like ReadWholeFile, but a file that does not exist (and only that) gives false instead
+// of an error. Any other failure (a folder that refuses reading, a path through a plain
+// file, a folder in the file's place) throws.
+bool ReadFileIfExists(const std::string& path, std::string& bytes);
+
+// The file a path finally names after following every symbolic link in its last
+// component; the path itself when it is no link. Throws std::runtime_error on a loop.
+std::string FollowLinks(const std::string& path);
+
+// Makes backup a second name of the file at path (a hard link, so no bytes are copied),
+// replacing a file of that name; copies the bytes where the file system refuses the link.
+// A link at path is followed. Throws std::runtime_error on failure.
+void LinkOrCopyFile(const std::string& path, const std::string& backup);
 
 // Creates the folder with all missing parents; false when that fails.
 bool ForceDirectories(const std::string& folder);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -91,6 +92,35 @@ std::string WithoutFragment(const std::string& address) {
   return hash == std::string::npos ? address : address.substr(0, hash);
 }
 
+// Gives a transfer up once no byte (of a header or of the body) has arrived for the stall
+// time. curl's own low-speed limit would average over that time instead, failing a slow
+// but steady trickle and letting a burst hide a stall that follows it.
+struct StallWatch {
+  std::chrono::steady_clock::duration limit{};
+  std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+  curl_off_t bytes = 0;
+  bool stalled = false;
+
+  void Arrived() { lastByte = std::chrono::steady_clock::now(); }
+};
+
+int WatchProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* watch = static_cast<StallWatch*>(user);
+  if (dlnow + ulnow != watch->bytes) {
+    watch->bytes = dlnow + ulnow;
+    watch->Arrived();
+  } else if (std::chrono::steady_clock::now() - watch->lastByte >= watch->limit) {
+    watch->stalled = true;
+    return 1;  // curl ends the transfer with CURLE_ABORTED_BY_CALLBACK
+  }
+  return 0;
+}
+
+size_t WatchHeader(char*, size_t size, size_t count, void* user) {
+  static_cast<StallWatch*>(user)->Arrived();
+  return size * count;
+}
+
 void Check(CURLcode code, const char* what) {
   if (code != CURLE_OK)
     throw FetchError(std::string("HTTP client setup failed (") + what + "): " +
@@ -151,12 +181,20 @@ FetchResult Fetch(const std::string& address) {
 
   Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds),
         "connect time-out");
-  // No limit on the whole transfer (archives may be large); a transfer that moves less
-  // than one byte per second for the stall time is given up.
-  Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L), "stall limit");
-  Check(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds),
-        "stall time-out");
+  // No limit on the whole transfer (archives may be large); one that receives no byte for
+  // the stall time is given up (no stall limit when that time is 0).
+  StallWatch watch;
+  // Capped, so that a huge setting cannot overflow the clock's nanoseconds.
+  watch.limit = std::chrono::seconds(std::min(settings.stallTimeoutSeconds, 100L * 365 * 86400));
+  if (settings.stallTimeoutSeconds > 0) {
+    Check(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L), "progress");
+    Check(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &WatchProgress), "stall watch");
+    Check(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch), "stall watch data");
+    Check(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &WatchHeader), "header watch");
+    Check(curl_easy_setopt(h, CURLOPT_HEADERDATA, &watch), "header watch data");
+  }
 
+  watch.Arrived();  // the clock starts with the request
   const CURLcode code = curl_easy_perform(h);
 
   char* effective = nullptr;
@@ -166,9 +204,16 @@ FetchResult Fetch(const std::string& address) {
     result.finalUrl = url;
   client.lastReached = result.finalUrl;
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);  // the watch is gone when Fetch returns
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, nullptr);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
 
   if (code != CURLE_OK) {
     std::string message = errorText[0] ? errorText : curl_easy_strerror(code);
+    if (code == CURLE_ABORTED_BY_CALLBACK && watch.stalled)
+      message = "no data received for " + std::to_string(settings.stallTimeoutSeconds) +
+                " seconds";
     throw FetchError("request for " + url + " failed: " + message);
   }
   long status = 0;

@@ -1,7 +1,6 @@
 #include "IniFile.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "AtomicFile.h"
 
@@ -50,12 +49,14 @@ IniFile::Line IniFile::Classify(std::string text) {
 }
 
 void IniFile::Load(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  // Only a file that is truly not there is an empty document; a folder that refuses
+  // reading must not pass for a first start whose defaults would then be written over it.
+  std::string text;
+  if (!ReadFileIfExists(path, text)) {
     lines_.clear();
     return;
   }
-  Parse(ReadWholeFile(path));
+  Parse(text);
 }
 
 void IniFile::Parse(std::string_view text) {

@@ -11,8 +11,9 @@ class IniFile {
  public:
   IniFile() = default;
 
-  // Reads the file; a missing file gives an empty document. Throws std::runtime_error
-  // (naming the path) when the file exists but cannot be read.
+  // Reads the file; a file that does not exist gives an empty document. Throws
+  // std::runtime_error (naming the path) on every other failure, a refused folder or a
+  // path through a plain file among them.
   void Load(const std::string& path);
   void Parse(std::string_view text);
 

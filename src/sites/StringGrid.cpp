@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 const std::array<const char*, GridOptionCount> kGridOptionNames = {
@@ -66,7 +67,9 @@ void TStringGrid::SetColCount(int n) {
 }
 
 void TStringGrid::SetFixedCols(int n) {
-  fixedCols_ = std::max(0, n);
+  // With definitions the fixed columns come on top of them; their sum must stay an int.
+  const int room = std::numeric_limits<int>::max() - static_cast<int>(columns_.size());
+  fixedCols_ = std::clamp(n, 0, room);
   if (columns_.empty() && fixedCols_ > plainColCount_) fixedCols_ = plainColCount_;
   Relayout(ColCount());
   NotifyChanged();
@@ -91,8 +94,28 @@ void TStringGrid::Clear() {
   NotifyChanged();
 }
 
+void TStringGrid::TakeContentFrom(TStringGrid&& from) {
+  rowCount_ = from.rowCount_;
+  plainColCount_ = from.plainColCount_;
+  fixedCols_ = from.fixedCols_;
+  fixedRows_ = from.fixedRows_;
+  storedCols_ = from.storedCols_;
+  columns_ = std::move(from.columns_);
+  fixedColWidths_ = std::move(from.fixedColWidths_);
+  cells_ = std::move(from.cells_);
+  rowHeights_ = std::move(from.rowHeights_);
+  defaultRowHeight_ = from.defaultRowHeight_;
+  defaultColWidth_ = from.defaultColWidth_;
+  options_ = from.options_;
+  color_ = std::move(from.color_);
+  row_ = col_ = -1;
+  from.Clear();
+  NotifyChanged();
+}
+
 void TStringGrid::SetColumns(std::vector<TGridColumn> columns) {
   columns_ = std::move(columns);
+  fixedCols_ = std::min(fixedCols_, std::numeric_limits<int>::max() - static_cast<int>(columns_.size()));
   if (columns_.empty()) plainColCount_ = storedCols_;
   Relayout(ColCount());
   NotifyChanged();

@@ -56,6 +56,10 @@ class TStringGrid {
   int FixedRows() const { return fixedRows_; }
   void SetFixedRows(int n);
   void Clear();  // no rows, no columns, no definitions, fixed 0
+  // Takes over from's columns, counts, cells, row heights, default sizes, switches and
+  // colour in one step; the observer, the sorting and the enabled state stay, and the
+  // current cell is reset as by Clear().
+  void TakeContentFrom(TStringGrid&& from);
 
   const std::vector<TGridColumn>& Columns() const { return columns_; }
   void SetColumns(std::vector<TGridColumn> columns);

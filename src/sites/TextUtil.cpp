@@ -50,7 +50,11 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }
 
 bool ParseInt32(std::string_view s, int& out) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    // from_chars would take a second sign after the stripped one ("+-5").
+    if (!s.empty() && s.front() == '-') return false;
+  }
   if (s.empty()) return false;
   int value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);

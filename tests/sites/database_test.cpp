@@ -2,9 +2,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "IniFile.h"
@@ -236,8 +238,8 @@ TEST(DatabaseRead, VersionRules) {
       EXPECT_EQ(g.ColCount(), 4);
     } else {
       EXPECT_EQ(ErrorOf(g, xml), "Not a valid grid file");
-      EXPECT_EQ(g.RowCount(), 0);  // already emptied
-      EXPECT_EQ(g.ColCount(), 0);
+      EXPECT_EQ(g.RowCount(), 3);  // the table stays as it was
+      EXPECT_EQ(g.ColCount(), 3);
     }
   }
 }
@@ -506,7 +508,10 @@ TEST(DatabaseFile, FailedLoadStillRepaintsAndNamesTheFile) {
     EXPECT_NE(std::string(e.what()).find("XML error"), std::string::npos) << e.what();
   }
   EXPECT_EQ(obs.repaints, 1);
-  EXPECT_EQ(g.RowCount(), 0);  // emptied before reading
+  EXPECT_EQ(obs.changes, 0);
+  TStringGrid before;
+  TwoRowTable(before);
+  EXPECT_EQ(GridToXml(g), GridToXml(before));  // the table stays as it was
 
   WriteFile(Db(app), "<CONFIG><grid/></CONFIG>");
   try {
@@ -552,4 +557,227 @@ TEST(DatabaseRead, DefaultSizesMarkedNotSetAreAutomatic) {
   EXPECT_EQ(g.ColorName(), "clBtnFace");
   EXPECT_EQ(g.ColCount(), 5);  // no column definitions: the plain defaults
   EXPECT_EQ(g.RowCount(), 5);
+}
+
+// ---------------------------------------------------------------- sizes and wide files
+
+TEST(DatabaseRead, CountsTheFileCannotBackMakeItDamaged) {
+  struct Case {
+    const char* name;
+    const char* design;
+  };
+  const Case cases[] = {
+      {"rows", "    <design rowcount=\"11000000\"/>\n"},
+      {"plain columns", "    <design columncount=\"2000000000\"/>\n"},
+      {"column definitions",
+       "    <design>\n      <columns columnsenabled=\"True\" columncount=\"10000000\"/>\n"
+       "    </design>\n"},
+      {"fixed columns overflowing the count",
+       "    <design fixedcols=\"2147483647\">\n"
+       "      <columns columnsenabled=\"True\" columncount=\"7\"/>\n    </design>\n"},
+      {"fixed columns beyond the columns", "    <design columncount=\"3\" fixedcols=\"4\"/>\n"},
+      {"fixed rows beyond the rows", "    <design rowcount=\"2\" fixedrows=\"3\"/>\n"},
+      {"rows times columns", "    <design rowcount=\"40\" columncount=\"40\"/>\n"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TStringGrid g, before;
+    TwoRowTable(g);
+    TwoRowTable(before);
+    std::string xml = SmallFile(" version=\"3\"", " create=\"True\"", tc.design);
+    EXPECT_NE(ErrorOf(g, xml).find("damaged grid file"), std::string::npos) << ErrorOf(g, xml);
+    EXPECT_EQ(GridToXml(g), GridToXml(before));
+  }
+}
+
+TEST(DatabaseFile, DamagedFileLeavesTableAndFileAsTheyWere) {
+  ScopedAppFolder app;
+  const std::string damaged[] = {
+      "<CONFIG><grid version=\"3\"><saveoptions create=\"True\" content=\"True\"/>"
+      "<design rowcount=\"11000000\"/></grid></CONFIG>",
+      "<CONFIG><grid version=\"3\"><saveoptions create=\"True\"/><design/>",
+  };
+  for (const std::string& bytes : damaged) {
+    SCOPED_TRACE(bytes);
+    WriteFile(Db(app), bytes);
+    TStringGrid g;
+    TwoRowTable(g);
+    Repaints obs;
+    g.SetObserver(&obs);
+    try {
+      LoadAddonDB(g);
+      FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("addondb.xml"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(obs.changes, 0);
+    EXPECT_EQ(obs.repaints, 1);
+    EXPECT_EQ(ReadFile(Db(app)), bytes);
+    // What a later save writes is the table as it was, not an emptied one.
+    SaveAddonDB(g);
+    EXPECT_EQ(ReadFile(Db(app)), Fixture("addondb_two_rows.xml"));
+  }
+}
+
+TEST(DatabaseRead, ColumnsGoWhereTheirIndexSays) {
+  // Each column is put at its index among the ones before it; an index out of that range
+  // leaves it at the end.
+  std::string columns;
+  const char* indices[] = {"0", "0", "1", "9", "-1", "2"};
+  for (int i = 0; i < 6; ++i)
+    columns += "        <column" + std::to_string(i) + ">\n          <index value=\"" +
+               indices[i] + "\"/>\n          <title>\n            <caption value=\"" +
+               std::string(1, static_cast<char>('A' + i)) + "\"/>\n          </title>\n        </column" +
+               std::to_string(i) + ">\n";
+  TStringGrid g;
+  GridFromXml(g, SmallFile(" version=\"3\"", " create=\"True\"",
+                           "    <design>\n      <columns columnsenabled=\"True\" columncount=\"6\">\n" +
+                               columns + "      </columns>\n    </design>\n"));
+  std::string order;
+  for (const TGridColumn& c : g.Columns()) order += c.Title;
+  // A; B before it; C at 1; D and E at the end; F at 2.
+  EXPECT_EQ(order, "BCFADE");
+}
+
+TEST(DatabaseRead, WideFilesLoad) {
+  // Shapes whose cost once grew with the square of the file: many columns looked up by
+  // name, every column moved to the front, and a tag with very many attributes.
+  const int n = 20000;
+  {
+    TStringGrid wide;
+    std::vector<TGridColumn> cols;
+    for (int i = 0; i < n; ++i) cols.push_back({"c" + std::to_string(i), 10 + i % 50, i == 3});
+    wide.SetColumns(cols);
+    wide.SetFixedCols(1);
+    wide.SetRowCount(2);
+    wide.SetCell(n, 1, "last");
+    TStringGrid back;
+    GridFromXml(back, GridToXml(wide));
+    EXPECT_EQ(GridToXml(back), GridToXml(wide));
+  }
+  {
+    std::string columns;
+    for (int i = 0; i < n; ++i)
+      columns += "<column" + std::to_string(i) + "><index value=\"0\"/><title><caption value=\"" +
+                 std::to_string(i) + "\"/></title></column" + std::to_string(i) + ">";
+    TStringGrid g;
+    GridFromXml(g, SmallFile(" version=\"3\"", " create=\"True\"",
+                             "<design><columns columnsenabled=\"True\" columncount=\"" +
+                                 std::to_string(n) + "\">" + columns + "</columns></design>"));
+    ASSERT_EQ(g.Columns().size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(g.Columns().front().Title, std::to_string(n - 1));
+    EXPECT_EQ(g.Columns().back().Title, "0");
+  }
+  {
+    std::string attrs;
+    for (int i = 0; i < 5 * n; ++i) attrs += " a" + std::to_string(i) + "=\"\"";
+    TStringGrid g;
+    GridFromXml(g, "<CONFIG><grid version=\"3\"" + attrs + "/></CONFIG>");
+    std::string err = ErrorOf(g, "<CONFIG><grid version=\"3\"" + attrs + " a77777=\"x\"/></CONFIG>");
+    EXPECT_NE(err.find("attribute a77777 given twice"), std::string::npos) << err;
+  }
+}
+
+// ---------------------------------------------------------------- links
+
+namespace {
+struct stat StatOf(const std::string& path, bool follow = true) {
+  struct stat st {};
+  EXPECT_EQ(follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+}  // namespace
+
+TEST(DatabaseFile, BackupIsTheOldFileItself) {
+  ScopedAppFolder app;
+  TStringGrid g;
+  InitTable(g);
+  SaveAddonDB(g);
+  const ino_t old = StatOf(Db(app)).st_ino;
+  const std::string before = ReadFile(Db(app));
+  TwoRowTable(g);
+  SaveAddonDB(g);
+  EXPECT_EQ(StatOf(Db(app) + ".1").st_ino, old);  // a second name, no copy
+  EXPECT_NE(StatOf(Db(app)).st_ino, old);
+  EXPECT_EQ(ReadFile(Db(app) + ".1"), before);
+  EXPECT_EQ(ReadFile(Db(app)), Fixture("addondb_two_rows.xml"));
+}
+
+TEST(DatabaseFile, SavesWriteThroughALinkedDatabase) {
+  struct Case {
+    const char* name;
+    bool relative;
+    bool otherFileSystem;  // the target in /dev/shm, where a hard link cannot reach
+  };
+  const Case cases[] = {{"absolute", false, false},
+                        {"relative", true, false},
+                        {"other file system", false, true}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    if (tc.otherFileSystem && !DirExists("/dev/shm")) continue;
+    ScopedAppFolder app;
+    std::unique_ptr<TempDir> shm;
+    TempDir synced;
+    std::string target = synced / "db.xml";
+    if (tc.otherFileSystem) {
+      char tmpl[] = "/dev/shm/pellmarch-db-XXXXXX";
+      ASSERT_NE(mkdtemp(tmpl), nullptr);
+      target = std::string(tmpl) + "/db.xml";
+    }
+    TStringGrid g;
+    InitTable(g);
+    WriteFile(target, GridToXml(g));
+    fs::create_directories(app.appFolder());
+    const std::string linkText =
+        tc.relative ? fs::relative(target, app.appFolder()).string() : target;
+    fs::create_symlink(linkText, Db(app));
+    const std::string before = ReadFile(target);
+
+    TwoRowTable(g);
+    SaveAddonDB(g);
+    EXPECT_TRUE(fs::is_symlink(Db(app)));
+    EXPECT_EQ(fs::read_symlink(Db(app)).string(), linkText);
+    EXPECT_EQ(ReadFile(target), Fixture("addondb_two_rows.xml"));
+    EXPECT_FALSE(fs::is_symlink(Db(app) + ".1"));
+    EXPECT_EQ(ReadFile(Db(app) + ".1"), before);
+    for (const auto& e : fs::directory_iterator(fs::path(target).parent_path()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+    TStringGrid back;
+    LoadAddonDB(back);
+    EXPECT_EQ(GridToXml(back), GridToXml(g));
+    if (tc.otherFileSystem) fs::remove_all(fs::path(target).parent_path());
+  }
+}
+
+TEST(DatabaseRead, CellOrderAndElementOrderDoNotMatter) {
+  // The same table in files that list their cells out of order, and their parts in an
+  // order of their own: of two entries for a cell the lower number wins, of two elements
+  // with one number the first.
+  const std::string cell[] = {
+      "<cell1 column=\"1\" row=\"1\" text=\"a\"/>",
+      "<cell2 column=\"2\" row=\"1\" text=\"b\"/>",
+      "<cell3 column=\"1\" row=\"1\" text=\"loses to cell1\"/>",
+      "<cell4 column=\"2\" row=\"2\" text=\"d\"/>",
+      "<cell4 column=\"1\" row=\"2\" text=\"second cell4\"/>",
+  };
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {2, 3, 0, 4, 1}, {3, 4, 2, 1, 0}};
+  const std::string save = "<saveoptions create=\"True\" content=\"True\"/>";
+  const std::string design = "<design columncount=\"3\" rowcount=\"3\"/>";
+  for (const auto& order : orders) {
+    std::string cells = "<content><cells cellcount=\"4\">";
+    for (int i : order) cells += cell[i];
+    cells += "</cells></content>";
+    for (const std::string& parts : {save + design + cells, save + cells + design,
+                                     cells + design + save, design + cells + save}) {
+      SCOPED_TRACE(parts);
+      TStringGrid g;
+      GridFromXml(g, "<CONFIG><grid version=\"3\">" + parts + "</grid></CONFIG>");
+      ASSERT_EQ(g.RowCount(), 3);
+      EXPECT_EQ(g.Cell(1, 1), "a");
+      EXPECT_EQ(g.Cell(2, 1), "b");
+      EXPECT_EQ(g.Cell(2, 2), "d");
+      EXPECT_EQ(g.Cell(1, 2), "");
+    }
+  }
 }

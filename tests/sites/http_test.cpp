@@ -178,6 +178,46 @@ TEST(Fetch, SilentServerIsGivenUpAfterTheStallTime) {
   hold.released = true;
 }
 
+// The stall time counts from the last byte that arrived, not an average: a slow trickle
+// well within it arrives whole, and the time-out's message says what happened.
+TEST(Fetch, TrickleWithinTheStallTimeArrives) {
+  Hold hold;
+  TestServer srv;
+  // A known length, so no chunk framing adds bytes; not a text type, which the server would
+  // compress and so hold back until the end.
+  srv.server().Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(4, "application/octet-stream", [&](size_t offset, size_t,
+                                                                httplib::DataSink& sink) {
+      if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      sink.write(&"abcd"[offset], 1);
+      return true;
+    });
+  });
+  srv.server().Get("/stops", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) {
+        sink.write(std::string(4096, 'x').data(), 4096);
+        return true;
+      }
+      hold.Wait();
+      sink.done();
+      return true;
+    });
+  });
+  StartQuick(srv);
+  UseTestSettings(srv.host(), 3);
+  // Below one byte a second on average, which a low-speed limit would give up.
+  EXPECT_EQ(Fetch(srv.url("/trickle")).body, "abcd");
+  try {
+    Fetch(srv.url("/stops"));
+    ADD_FAILURE() << "no error";
+  } catch (const FetchError& e) {
+    EXPECT_NE(std::string(e.what()).find("no data received for 3 seconds"), std::string::npos)
+        << e.what();
+  }
+  hold.released = true;
+}
+
 TEST(Fetch, TrustsTheExtraCaBundle) {
   TestServer srv(TestServer::kHttps);
   srv.Serve("/secure", "trusted");

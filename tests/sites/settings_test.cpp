@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "IniFile.h"
 #include "TestFiles.h"
 #include "uAddonSites.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,6 +95,7 @@ TEST(Settings, ReadingRules) {
       {"key in another section", "[Table]\nWindowHeight=900\n", 2, 600, "en", "not defined"},
       {"out of 32-bit range", "[Window]\nWindowWidth=99999999999\n", 3, 800, "en",
        "not defined"},
+      {"doubled sign", "[Window]\nWindowWidth=+-5\n", 3, 800, "en", "not defined"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -192,4 +199,65 @@ TEST(IniFileDoc, SetAppendsAfterLastKeyAndGetIsRaw) {
   EXPECT_EQ(ini.Text(), "[A]\nk=3\nn=2\n;c\n\n[B]\nx = \"q\" \n\n[C]\nz=\n");
   ASSERT_TRUE(ini.Get("C", "z", v));
   EXPECT_EQ(v, "");
+}
+
+TEST(Settings, OnlyAMissingFileIsAFirstStart) {
+  {
+    // The per-user folder is a plain file: the path runs through it. That is no missing
+    // settings file, and the defaults must not be answered for it.
+    ScopedAppFolder app;
+    WriteFile(app.base() / "Pellmarch", "a file in the folder's place");
+    EXPECT_THROW(Read(), std::runtime_error);
+  }
+  {
+    // A folder that refuses reading. Root reads it whatever its permissions, so then the
+    // read runs in a child process as the unprivileged user nobody.
+    ScopedAppFolder app;
+    WriteFile(app.appFolder() + "config.ini", "[Window]\nWindowPosLeft=5\n");
+    fs::permissions(app.appFolder(), fs::perms::none);
+    if (::geteuid() != 0) {
+      EXPECT_THROW(Read(), std::runtime_error);
+    } else {
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+          ::_exit(3);
+        try {
+          Read();
+        } catch (const std::runtime_error&) {
+          ::_exit(0);
+        } catch (...) {
+          ::_exit(2);
+        }
+        ::_exit(1);  // the defaults came back: taken for a first start
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read as a first start, 2: other error, 3: no user switch";
+    }
+    fs::permissions(app.appFolder(), fs::perms::owner_all);
+  }
+}
+
+TEST(Settings, WritesGoThroughALinkedSettingsFile) {
+  ScopedAppFolder app;
+  TempDir synced;
+  const std::string target = synced / "config.ini";
+  WriteFile(target, "; kept\n[Window]\nWindowPosLeft=5\n");
+  fs::create_directories(app.appFolder());
+  fs::create_symlink(target, app.appFolder() + "config.ini");
+  EXPECT_EQ(Read().ints[0], 5);
+  auto v = kDefaults;
+  v[0] = 77;
+  Write(v, "de", "/games/AddOns");
+  EXPECT_TRUE(fs::is_symlink(app.appFolder() + "config.ini"));
+  const std::string text = ReadFile(target);
+  EXPECT_EQ(text.rfind("; kept\n[Window]\nWindowPosLeft=77\n", 0), 0u) << text;
+  Config c = Read();
+  EXPECT_EQ(c.ints[0], 77);
+  EXPECT_EQ(c.language, "de");
+  EXPECT_EQ(c.folder, "/games/AddOns");
 }

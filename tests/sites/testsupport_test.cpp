@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "TestFiles.h"
 #include "TestServer.h"
 
@@ -18,6 +23,19 @@ TEST(TestSupport, ServersAnswerOnLoopback) {
     ASSERT_TRUE(res) << "kind " << kind;
     EXPECT_EQ(res->body, "hi");
   }
+}
+
+// A test process that made certificates leaves no folder of them behind.
+TEST(TestSupport, CertificatesGoWithTheProcess) {
+  TempDir tmp;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "TMPDIR='" + tmp.path() + "' '" + self +
+                              "' --gtest_filter=TestSupport.ServersAnswerOnLoopback >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+    left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST(TestSupport, ZipHoldsHostileNamesAsWritten) {

@@ -19,12 +19,28 @@ TEST(TextUtil, PosReplaceTrimAndIntegers) {
   EXPECT_EQ(text::ReplaceAll("aXbXXc", "X", "--"), "a--b----c");
   EXPECT_EQ(text::ReplaceAll("aaaa", "aa", "b"), "bb");
   EXPECT_EQ(text::TrimControl(" \t\r\nname.zip \x01"), "name.zip");
-  int v = 0;
-  EXPECT_TRUE(text::ParseInt32("-42", v));
-  EXPECT_EQ(v, -42);
-  EXPECT_FALSE(text::ParseInt32("12a", v));
-  EXPECT_FALSE(text::ParseInt32(" 1", v));
-  EXPECT_FALSE(text::ParseInt32("99999999999", v));
+}
+
+TEST(TextUtil, ParseInt32TakesOneOptionalSign) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"-42", true, -42},         {"+7", true, 7},           {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"12a", false, 0},          {" 1", false, 0},          {"99999999999", false, 0},
+      {"+-5", false, 0},          {"-+5", false, 0},         {"++5", false, 0},
+      {"--5", false, 0},          {"+", false, 0},           {"-", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.text);
+    int v = 12345;
+    EXPECT_EQ(text::ParseInt32(tc.text, v), tc.ok);
+    EXPECT_EQ(v, tc.ok ? tc.value : 12345);  // a refused text leaves the output alone
+  }
 }
 
 TEST(StringGrid, SortMovesWholeRowsWithHeights) {

@@ -38,13 +38,30 @@ CertSet MakeCerts(const std::string& dir, const std::string& caName) {
   return s;
 }
 
+// The folder of this process's certificates, removed with them when the process ends.
+class CertFolder {
+ public:
+  CertFolder() {
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "pellmarch-certs-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~CertFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  CertFolder(const CertFolder&) = delete;
+  CertFolder& operator=(const CertFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 std::string CertRoot() {
-  static std::string root = [] {
-    char tmpl[] = "/tmp/pellmarch-certs-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-    return std::string(tmpl);
-  }();
-  return root;
+  static CertFolder root;
+  return root.path();
 }
 
 const CertSet& TrustedCerts() {

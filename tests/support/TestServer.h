@@ -34,7 +34,8 @@ class TestServer {
   std::string host() const;                     // "127.0.0.1:port"
   std::string url(const std::string& path) const;  // scheme + host + path
 
-  // PEM file of the CA that signs kHttps certificates (made once per test process).
+  // PEM file of the CA that signs kHttps certificates (made once per test process, in a
+  // folder below the temporary folder that goes when the process ends).
   static std::string CaFile();
 
  private:

@@ -1,0 +1,310 @@
+// Reading addondb.xml's text into the addon table: the file is read in one pass
+// (GridFileReader), its sizes are checked against its length before anything is sized by
+// them, and the table is built apart and handed over only when all of it was read.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GridFileReader.h"
+#include "StringGrid.h"
+#include "TextUtil.h"
+#include "uAddonSites.h"
+
+namespace {
+
+// Colour names the table accepts; anything else in the file is ignored.
+bool IsColorName(const std::string& name) {
+  static const char* const kNames[] = {
+      "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray",
+      "clSilver", "clRed", "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clLtGray",
+      "clDkGray", "clWhite", "clCream", "clMoneyGreen", "clSkyBlue", "clMedGray", "clNone",
+      "clDefault", "clScrollBar", "clBackground", "clActiveCaption", "clInactiveCaption",
+      "clMenu", "clWindow", "clWindowFrame", "clMenuText", "clWindowText", "clCaptionText",
+      "clActiveBorder", "clInactiveBorder", "clAppWorkspace", "clHighlight",
+      "clHighlightText", "clBtnFace", "clBtnShadow", "clGrayText", "clBtnText",
+      "clInactiveCaptionText", "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText",
+      "clInfoBk", "clHotLight", "clGradientActiveCaption", "clGradientInactiveCaption",
+      "clMenuHighlight", "clMenuBar", "clForm"};
+  for (const char* n : kNames)
+    if (name.size() == std::char_traits<char>::length(n)) {
+      bool same = true;
+      for (std::size_t i = 0; same && i < name.size(); ++i)
+        same = std::tolower(static_cast<unsigned char>(name[i])) ==
+               std::tolower(static_cast<unsigned char>(n[i]));
+      if (same) return true;
+    }
+  // A numeric colour: decimal or "$" followed by hex digits.
+  std::string_view v = name;
+  int base = 10;
+  if (!v.empty() && v[0] == '$') {
+    v.remove_prefix(1);
+    base = 16;
+  }
+  if (v.empty()) return false;
+  long long value = 0;
+  auto res = std::from_chars(v.data(), v.data() + v.size(), value, base);
+  return res.ec == std::errc() && res.ptr == v.data() + v.size();
+}
+
+
+int IntOf(const XmlValue& v, int fallback) {
+  int out = 0;
+  if (v && text::ParseInt32(*v, out)) return out;
+  return fallback;
+}
+
+bool IsTrue(const XmlValue& v) {
+  if (!v || v->size() != 4) return false;
+  static const char kTrue[] = "true";
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = (*v)[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kTrue[i]) return false;
+  }
+  return true;
+}
+
+// Records ordered by their element number, the first of each number kept. Files this
+// program writes list them in order already; only others pay for the sort.
+template <class Record>
+void ByNumberFirstKept(std::vector<Record>& list) {
+  auto byNumber = [](const Record& a, const Record& b) { return a.number < b.number; };
+  if (!std::is_sorted(list.begin(), list.end(), byNumber))
+    std::stable_sort(list.begin(), list.end(), byNumber);
+  list.erase(std::unique(list.begin(), list.end(),
+                         [](const Record& a, const Record& b) { return a.number == b.number; }),
+             list.end());
+}
+
+[[noreturn]] void Damaged(const std::string& what) {
+  throw DamagedGridFile("damaged grid file: " + what);
+}
+
+// The sizes the design states, checked before anything is sized by them. Every row and
+// column of the table costs at least a byte of the file that describes it, so a count the
+// file's own length cannot back is a damaged file, not a request for gigabytes.
+struct DesignSizes {
+  bool definitions = false;
+  int columns = 0;  // column definitions, or the plain column count without them
+  int rows = 0;
+  int fixedCols = 0;
+  int fixedRows = 0;
+};
+
+DesignSizes CheckedSizes(const GridFile& f, std::size_t fileBytes) {
+  DesignSizes d;
+  d.definitions = IsTrue(f.columnsEnabled);
+  d.columns = std::max(0, d.definitions ? IntOf(f.columnsCount, 0) : IntOf(f.columnCount, 5));
+  d.rows = std::max(0, IntOf(f.rowCount, 5));
+  d.fixedCols = std::max(0, IntOf(f.fixedCols, 1));
+  d.fixedRows = std::max(0, IntOf(f.fixedRows, 1));
+  // A default fixed count larger than the table is cut to it, as the table does itself;
+  // one that the file states is wrong.
+  if (!d.definitions && f.fixedCols && d.fixedCols > d.columns)
+    Damaged("more fixed columns than columns");
+  if (f.fixedRows && d.fixedRows > d.rows) Damaged("more fixed rows than rows");
+  const long long bytes = static_cast<long long>(fileBytes);
+  const long long totalCols =
+      d.definitions ? static_cast<long long>(d.fixedCols) + d.columns : d.columns;
+  if (totalCols > std::numeric_limits<int>::max() || totalCols > bytes || d.rows > bytes ||
+      (totalCols > 0 && d.rows > bytes / totalCols))
+    Damaged(std::to_string(d.rows) + " rows of " + std::to_string(totalCols) +
+            " columns in a file of " + std::to_string(bytes) + " bytes");
+  return d;
+}
+
+// Where each column ends up when column i is inserted at position at[i] (0 <= at[i] <= i)
+// among the ones before it. Worked backwards: the last column inserted takes the
+// (at[i] + 1)-th place that is still free. A Fenwick tree over the free places keeps
+// this at n log n where moving every column into place would be quadratic.
+std::vector<int> InsertionPlaces(const std::vector<int>& at) {
+  const int n = static_cast<int>(at.size());
+  std::vector<int> tree(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    tree[i] += 1;
+    if (int up = i + (i & -i); up <= n) tree[up] += tree[i];
+  }
+  int top = 1;
+  while (top * 2 <= n) top *= 2;
+  std::vector<int> place(static_cast<std::size_t>(n));
+  for (int i = n - 1; i >= 0; --i) {
+    int want = at[i] + 1, pos = 0;
+    for (int step = top; step > 0; step /= 2)
+      if (pos + step <= n && tree[pos + step] < want) {
+        pos += step;
+        want -= tree[pos];
+      }
+    place[i] = pos;  // the free place pos + 1, counted from 1
+    for (int j = pos + 1; j <= n; j += j & -j) tree[j] -= 1;
+  }
+  return place;
+}
+
+std::vector<TGridColumn> ColumnDefinitions(std::vector<GridFileColumn>& records, int count) {
+  ByNumberFirstKept(records);
+  std::vector<TGridColumn> defs(static_cast<std::size_t>(count));
+  std::vector<int> at(static_cast<std::size_t>(count));
+  std::size_t next = 0;
+  static const GridFileColumn kMissing;
+  for (int i = 0; i < count; ++i) {
+    while (next < records.size() && records[next].number < i) ++next;
+    const GridFileColumn& el =
+        next < records.size() && records[next].number == i ? records[next] : kMissing;
+    TGridColumn& col = defs[static_cast<std::size_t>(i)];
+    if (el.width) col.Width = IntOf(el.width, 64);
+    int style = 0;
+    if (el.buttonstyle && !text::ParseInt32(*el.buttonstyle, style))
+      throw std::runtime_error("\"" + std::string(*el.buttonstyle) + "\" is not a valid integer value");
+    col.CheckBox = style == 4;
+    col.Title = el.caption ? std::string(*el.caption) : "title " + std::to_string(i);
+    // The column goes to the position its index names; an index outside the columns
+    // added so far leaves it at the end.
+    const int pos = IntOf(el.index, i);
+    at[static_cast<std::size_t>(i)] = pos >= 0 && pos < i ? pos : i;
+  }
+  const std::vector<int> place = InsertionPlaces(at);
+  std::vector<TGridColumn> ordered(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    ordered[static_cast<std::size_t>(place[static_cast<std::size_t>(i)])] =
+        std::move(defs[static_cast<std::size_t>(i)]);
+  return ordered;
+}
+
+// The design part into a table without rows and columns.
+void RestoreDesign(TStringGrid& t, GridFile& f, std::size_t fileBytes) {
+  const DesignSizes d = CheckedSizes(f, fileBytes);
+  if (d.definitions) {
+    t.SetColumns(ColumnDefinitions(f.columns, d.columns));
+  } else {
+    t.SetColCount(d.columns);
+  }
+  t.SetFixedCols(d.fixedCols);
+  t.SetRowCount(d.rows);
+  t.SetFixedRows(d.fixedRows);
+
+  if (IntOf(f.isDefaultRowHeight, 1) != 0)
+    t.SetDefaultRowHeight(IntOf(f.defaultRowHeight, -1));
+  else
+    t.SetDefaultRowHeight(-1);
+  if (IntOf(f.isDefaultColWidth, 1) != 0)
+    t.SetDefaultColWidth(IntOf(f.defaultColWidth, -1));
+  else
+    t.SetDefaultColWidth(-1);
+
+  if (!f.color) {
+    t.SetColorName("clWindow");
+  } else if (IsColorName(std::string(*f.color))) {
+    t.SetColorName(std::string(*f.color));
+  }
+
+  ByNumberFirstKept(f.rows);
+  for (const GridFileRow& el : f.rows) {
+    const int r = IntOf(el.index, -1);
+    if (r >= 0 && r < t.RowCount()) t.SetRowHeight(r, IntOf(el.height, t.DefaultRowHeight()));
+  }
+
+  for (int o = 0; o < GridOptionCount; ++o)
+    t.SetOption(static_cast<GridOption>(o), IsTrue(f.options[o]));
+}
+
+// Puts the cells into the table: while the file is read when its design part came first,
+// as in every file this program writes, else afterwards from the reader's list. Of two
+// entries for one cell the lower number wins, of two elements with one number the first;
+// cells outside the table are skipped.
+class CellLoader : public GridCellSink {
+ public:
+  CellLoader(TStringGrid& table, std::size_t fileBytes) : table_(table), bytes_(fileBytes) {}
+
+  bool CellsStart(GridFile& soFar) override {
+    if (IntOf(soFar.version, -1) == -1) return false;  // that error comes first, at the end
+    if (!soFar.saveOptionsSeen || (IsTrue(soFar.create) && !soFar.designClosed)) return false;
+    Build(soFar);
+    builtEarly_ = true;
+    return true;
+  }
+
+  void Cell(const GridFileCell& cell) override {
+    if (!content_) return;
+    if (inOrder_ && cell.number > last_) {
+      last_ = cell.number;
+      streamed_.push_back(cell.number);
+      Put(cell);
+    } else {
+      inOrder_ = false;  // from here on the numbers are sorted out at the end
+      late_.push_back(cell);
+    }
+  }
+
+  // After the whole file has been read.
+  void Finish(GridFile& file) {
+    Build(file);
+    if (!content_) return;
+    std::vector<GridFileCell>& rest = builtEarly_ ? late_ : file.cells;
+    ByNumberFirstKept(rest);
+    for (const GridFileCell& cell : rest)
+      if (!std::binary_search(streamed_.begin(), streamed_.end(), cell.number)) Put(cell);
+  }
+
+ private:
+  void Build(GridFile& file) {
+    if (built_) return;
+    built_ = true;
+    if (IsTrue(file.create)) RestoreDesign(table_, file, bytes_);
+    content_ = IsTrue(file.content);
+    cols_ = table_.ColCount();
+    rows_ = table_.RowCount();
+    // The sizes are checked against the file's length by now, so this stays within it.
+    if (content_) winner_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_),
+                                 std::numeric_limits<long long>::max());
+  }
+
+  void Put(const GridFileCell& cell) {
+    if (cell.column < 0 || cell.row < 0 || cell.column >= cols_ || cell.row >= rows_) return;
+    long long& winner = winner_[static_cast<std::size_t>(cell.row) * cols_ + cell.column];
+    if (cell.number >= winner) return;
+    winner = cell.number;
+    table_.SetCell(cell.column, cell.row, cell.text ? std::string(*cell.text) : std::string());
+  }
+
+  TStringGrid& table_;
+  std::size_t bytes_;
+  bool built_ = false;
+  bool builtEarly_ = false;
+  bool content_ = false;
+  int cols_ = 0, rows_ = 0;
+  std::vector<long long> winner_;    // per table cell: the number that set it
+  std::vector<long long> streamed_;  // numbers taken while reading, ascending
+  std::vector<GridFileCell> late_;   // cells after the numbers went out of order
+  bool inOrder_ = true;
+  long long last_ = 0;
+};
+
+}  // namespace
+
+void GridFromXml(TStringGrid& table, const std::string& xml) {
+  // Everything is read into a table of its own first: the given table changes only once
+  // the whole file has been read, so a damaged file leaves it as it was, and a later save
+  // cannot write an emptied table over the user's database.
+  TStringGrid fresh;
+  // What the design part would set stays as the table has it when the file has none.
+  fresh.SetDefaultRowHeight(table.DefaultRowHeight());
+  fresh.SetDefaultColWidth(table.DefaultColWidth());
+  for (int o = 0; o < GridOptionCount; ++o)
+    fresh.SetOption(static_cast<GridOption>(o), table.Option(static_cast<GridOption>(o)));
+  fresh.SetColorName(table.ColorName());
+
+  CellLoader cells(fresh, xml.size());
+  GridFileReader reader(xml, &cells);
+  GridFile file = reader.Read();
+  if (IntOf(file.version, -1) == -1) throw std::runtime_error("Not a valid grid file");
+  cells.Finish(file);
+
+  GridUpdate update(table);
+  table.TakeContentFrom(std::move(fresh));
+}

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "AtomicFile.h"
+#include "TestFiles.h"
+
+namespace {
+
+// The umask as the kernel reports it; reading it through umask() would change it.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  ADD_FAILURE() << "no Umask line in /proc/self/status";
+  return 0;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+// A folder in memory where there is one: saves there cost microseconds instead of a disk
+// flush, so the two threads' saves overlap as often as they can.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string tmpl = "/dev/shm/pellmarch-atomic-XXXXXX";
+    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+    else path_ = fallback_.path();
+  }
+  ~ScratchFolder() {
+    if (path_ != fallback_.path()) std::filesystem::remove_all(path_);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  TempDir fallback_;
+  std::string path_;
+};
+
+TEST(AtomicFile, SavesOnTwoThreadsLeaveTheUmaskAlone) {
+  ScratchFolder dir;
+  const mode_t before = ::umask(027);
+  ASSERT_EQ(CurrentUmask(), 027u);
+  auto saves = [&](const std::string& name) {
+    for (int i = 0; i < 5000; ++i) SaveFileAtomically(dir / name, "line " + std::to_string(i));
+  };
+  std::thread log(saves, "pmr.log");
+  std::thread config(saves, "config.ini");
+  log.join();
+  config.join();
+  const mode_t after = CurrentUmask();
+  ::umask(before);
+  EXPECT_EQ(after, 027u);
+  EXPECT_EQ(ModeOf(dir / "pmr.log"), 0640u);
+  EXPECT_EQ(ModeOf(dir / "config.ini"), 0640u);
+}
+
+TEST(AtomicFile, ReadFileIfExistsFailsOnAllButAMissingFile) {
+  TempDir dir;
+  std::string bytes = "untouched";
+  EXPECT_FALSE(ReadFileIfExists(dir / "missing", bytes));
+  EXPECT_FALSE(ReadFileIfExists(dir / "no/such/folder", bytes));
+  EXPECT_EQ(bytes, "untouched");
+  WriteFile(dir / "plain", "abc");
+  EXPECT_TRUE(ReadFileIfExists(dir / "plain", bytes));
+  EXPECT_EQ(bytes, "abc");
+  EXPECT_THROW(ReadFileIfExists(dir / "plain/inner", bytes), std::runtime_error);  // through a file
+  WriteFile(dir / "folder/x", "");
+  EXPECT_THROW(ReadFileIfExists(dir / "folder", bytes), std::runtime_error);
+}
+
+TEST(AtomicFile, LinkLoopsAreRefused) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("b", (dir / "a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", (dir / "b").c_str()), 0);
+  EXPECT_THROW(SaveFileAtomically(dir / "a", "x"), std::runtime_error);
+}
