@@ -233,6 +233,25 @@ class TForm1 : public QMainWindow {
   void CheckSingleAddon();
   void UpdateAddons();
   void UpdateSingleAddon();
+  // The status events of the two worker threads and their termination handlers.
+  void ShowChkStatus(int32_t CurrPosValue, const QString& AddonStatusValue,
+                     const QString& AddonNameValue, const QString& AddonProgressValue);
+  void ShowDoStatus(int32_t CurrPosValue, const QString& AddonStatusValue,
+                    const QString& AddonNameValue, const QString& AddonProgressValue);
+  void ChkAddUpdThreadTerminate(QObject* Sender);
+  void DoAddUpdThreadTerminate(QObject* Sender);
+
+ private:
+  void ShowRunStatus(int32_t position, const QString& status, const QString& name,
+                     const QString& progress);
+  // The rest of a single-row install, once its check run has ended.
+  void InstallCheckedSingleAddon();
+  // The thread of the run that is going; null once its termination handler has run.
+  class TChkAddUpdThread* CheckThread = nullptr;
+  class TDoAddUpdThread* UpdateThread = nullptr;
+  bool singleInstallPending_ = false;
+
+ public:
   // ---- end of check and install runs
 
   // ---- status overlay and animations (uMain_overlay.cpp)
