@@ -21,6 +21,7 @@
 #include "TestServer.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
+#include "uGridView.h"
 #include "ulanguage.h"
 
 // One site: answers GET from its page table (404 for anything else) and records the paths.
