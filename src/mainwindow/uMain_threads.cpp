@@ -58,31 +58,42 @@ void TAddUpdThread::Terminated() {
   deleteLater();
 }
 
+void TMainThreadCall::Run(const std::function<void()>& f) {
+  std::unique_lock<std::mutex> lock(lock_);
+  pending_ = &f;
+  finished_ = false;
+  lock.unlock();
+  QMetaObject::invokeMethod(this, "RunPending", Qt::QueuedConnection);
+  lock.lock();
+  done_.wait(lock, [this] { return finished_; });
+}
+
+void TMainThreadCall::RunPending() {
+  const std::function<void()>* call = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    call = pending_;
+    pending_ = nullptr;
+  }
+  // The worker waits for the end of the call whatever happens inside it.
+  try {
+    if (call) (*call)();
+  } catch (...) {
+  }
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    finished_ = true;
+  }
+  done_.notify_one();
+}
+
 void TAddUpdThread::Synchronize(const std::function<void()>& f) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() == app->thread()) {
     f();
     return;
   }
-  std::mutex lock;
-  std::condition_variable cv;
-  bool done = false;
-  {
-    // What the worker wrote so far reaches the main thread through this lock.
-    std::lock_guard<std::mutex> hold(lock);
-  }
-  QMetaObject::invokeMethod(
-      app,
-      [&] {
-        { std::lock_guard<std::mutex> hold(lock); }
-        f();
-        std::lock_guard<std::mutex> hold(lock);
-        done = true;
-        cv.notify_one();
-      },
-      Qt::QueuedConnection);
-  std::unique_lock<std::mutex> wait(lock);
-  cv.wait(wait, [&] { return done; });
+  mainThreadCall_.Run(f);
 }
 
 void TAddUpdThread::ShowStatus() {

@@ -9,8 +9,8 @@
 // thread object frees itself afterwards, so nobody may use the pointer once the handler ran.
 //
 // The hand-overs between the threads go through std::mutex and std::condition_variable and
-// not only through Qt's event queue, so that ThreadSanitizer (which cannot see Qt's own
-// futex-based locks) sees every happens-before the program relies on.
+// carry nothing through Qt's event queue but the wake-up, so that ThreadSanitizer (which
+// cannot see Qt's own futex-based locks) sees every happens-before the program relies on.
 #include <QThread>
 
 #include <condition_variable>
@@ -36,6 +36,24 @@ using TStatusChkAddUpdEvent = TStatusAddUpdEvent;
 using TStatusDoAddUpdEvent = TStatusAddUpdEvent;
 // The termination handler; it is given the thread that ended.
 using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+// Runs a call on the main thread for a worker and makes the worker wait until it has run.
+// Only a wake-up goes through Qt's event queue (queued by method name, so it is built inside
+// Qt); the call itself and its end travel under the lock.
+class TMainThreadCall : public QObject {
+  Q_OBJECT
+ public:
+  // Worker thread; returns once f has run on the thread this object lives on.
+  void Run(const std::function<void()>& f);
+
+ private:
+  Q_INVOKABLE void RunPending();
+
+  std::mutex lock_;
+  std::condition_variable done_;
+  const std::function<void()>* pending_ = nullptr;
+  bool finished_ = false;
+};
 
 class TAddUpdThread : public QThread {
  public:
@@ -71,7 +89,7 @@ class TAddUpdThread : public QThread {
   void run() override;
   void ShowStatus();   // main thread
   void Terminated();   // main thread, once run() has returned
-
+  TMainThreadCall mainThreadCall_;  // lives on the main thread, as the thread object
   // Marks the end of the worker body for the main thread.
   std::mutex endLock_;
 };
