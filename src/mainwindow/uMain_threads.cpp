@@ -58,7 +58,26 @@ void TAddUpdThread::Terminated() {
   deleteLater();
 }
 
+namespace {
+
+// Made while the program starts, on the main thread, before any worker exists: a worker only
+// ever uses it, so the sanitizer sees its construction happen before every use. It lives as
+// long as the program.
+TMainThreadCall* const g_mainThreadCall = new TMainThreadCall;
+
+}  // namespace
+
+void RunOnMainThread(const std::function<void()>& f) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) {
+    f();
+    return;
+  }
+  g_mainThreadCall->Run(f);
+}
+
 void TMainThreadCall::Run(const std::function<void()>& f) {
+  std::lock_guard<std::mutex> turn(turn_);
   std::unique_lock<std::mutex> lock(lock_);
   pending_ = &f;
   finished_ = false;
@@ -85,15 +104,6 @@ void TMainThreadCall::RunPending() {
     finished_ = true;
   }
   done_.notify_one();
-}
-
-void TAddUpdThread::Synchronize(const std::function<void()>& f) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr || QThread::currentThread() == app->thread()) {
-    f();
-    return;
-  }
-  mainThreadCall_.Run(f);
 }
 
 void TAddUpdThread::ShowStatus() {

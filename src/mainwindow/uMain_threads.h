@@ -37,18 +37,22 @@ using TStatusDoAddUpdEvent = TStatusAddUpdEvent;
 // The termination handler; it is given the thread that ended.
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
-// Runs a call on the main thread for a worker and makes the worker wait until it has run.
-// Only a wake-up goes through Qt's event queue (queued by method name, so it is built inside
-// Qt); the call itself and its end travel under the lock.
+// Runs f on the main thread and returns once it has run there; on the main thread itself (or
+// without an application object) f simply runs. A worker waits meanwhile; calls from several
+// threads take turns. Only a wake-up goes through Qt's event queue (queued by method name, so
+// it is built inside Qt); the call itself and its end travel under std locks.
+void RunOnMainThread(const std::function<void()>& f);
+
 class TMainThreadCall : public QObject {
   Q_OBJECT
  public:
-  // Worker thread; returns once f has run on the thread this object lives on.
+  // Any thread but the one this object lives on.
   void Run(const std::function<void()>& f);
 
  private:
   Q_INVOKABLE void RunPending();
 
+  std::mutex turn_;  // one caller at a time
   std::mutex lock_;
   std::condition_variable done_;
   const std::function<void()>* pending_ = nullptr;
@@ -71,9 +75,8 @@ class TAddUpdThread : public QThread {
   TAddUpdThread();
   // The worker body; runs on the worker thread.
   virtual void Execute() = 0;
-  // Runs f on the main thread and returns once it has run there. From the main thread
-  // itself f simply runs.
-  void Synchronize(const std::function<void()>& f);
+  // Runs f on the main thread (RunOnMainThread) while the worker waits.
+  void Synchronize(const std::function<void()>& f) { RunOnMainThread(f); }
   // Calls OnShowStatus with the four fields, on the main thread; the worker waits.
   void ReportStatus();
   // The fixed English error box of the run, on the main thread; the worker waits until
@@ -89,7 +92,6 @@ class TAddUpdThread : public QThread {
   void run() override;
   void ShowStatus();   // main thread
   void Terminated();   // main thread, once run() has returned
-  TMainThreadCall mainThreadCall_;  // lives on the main thread, as the thread object
   // Marks the end of the worker body for the main thread.
   std::mutex endLock_;
 };
