@@ -29,7 +29,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes) {
+void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk) {
   std::string tmpl = path + ".tmp-XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) Fail("Cannot create file", path, errno);
@@ -37,7 +37,7 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes) {
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, bytes) || (flushToDisk && ::fsync(fd) != 0)) {
     int err = errno;
     ::close(fd);
     ::unlink(tmpl.c_str());
