@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "StringGrid.h"
@@ -244,6 +245,11 @@ class TForm1 : public QMainWindow {
  private:
   void ShowRunStatus(int32_t position, const QString& status, const QString& name,
                      const QString& progress);
+  // The steps both end handlers share: the table back from the run, then (after the check
+  // run's sort) the totals in the overlay, the log and the status bar, and the close timer.
+  void TakeBackRunTable();
+  void WriteRunTotals(const QString& done, const std::string& finishedTag, const char* menuKey);
+  void EndSingleRowMode();
   // The rest of a single-row install, once its check run has ended.
   void InstallCheckedSingleAddon();
   // The thread of the run that is going; null once its termination handler has run.

@@ -84,6 +84,19 @@ void TForm1::ChkAddUpdThreadTerminate(QObject*) {
   CheckThread = nullptr;  // the thread frees itself after this handler
   const bool installNext = singleInstallPending_;
   singleInstallPending_ = false;
+  TakeBackRunTable();
+  Guarded([this] { SortAddonList(Grid, "State"); });
+  WriteRunTotals(Number(RunCount) + LangText("LangStatCheckUpdateDone"),
+                 LangUtf8("LangStatCheckUpdate") + LangUtf8("LangStatFinished"),
+                 "LangMnuChkAddUpd");
+  LastRunWasCheck = true;
+  RunCount = 0;
+  EndSingleRowMode();
+  if (installNext) InstallCheckedSingleAddon();
+}
+
+// ---------------------------------------------------------------- end of either run
+void TForm1::TakeBackRunTable() {
   Grid.SetEnabled(true);
   // A failing table step is reported and the end goes on: the totals, the close timer and
   // the flags must come, or the command set would stay disabled for good.
@@ -94,26 +107,25 @@ void TForm1::ChkAddUpdThreadTerminate(QObject*) {
   ProgressBar1->hide();
   ProgressBar1->setValue(0);
   CountAddons(Grid);
-  Guarded([this] { SortAddonList(Grid, "State"); });
+}
 
-  const QString found = Number(RunCount) + LangText("LangStatCheckUpdateDone");
+void TForm1::WriteRunTotals(const QString& done, const std::string& finishedTag,
+                            const char* menuKey) {
   const QString total = LangText("LangAddonsTotal") + Number(TotalAddons);
   lblStatus->setText(LangText("LangStatFinished"));
-  lblAddonName->setText(found);
+  lblAddonName->setText(done);
   lblProgress->setText(total);
-  const QString result = found + QStringLiteral(" ") + total;
-  WriteLog("  [" + LangUtf8("LangStatCheckUpdate") + LangUtf8("LangStatFinished") + "]",
-           result.toStdString());
-  WriteLog("[" + LangUtf8("LangMnuChkAddUpd") + "]", LangUtf8("LangStatActEnd"));
+  const QString result = done + QStringLiteral(" ") + total;
+  WriteLog("  [" + finishedTag + "]", result.toStdString());
+  WriteLog("[" + LangUtf8(menuKey) + "]", LangUtf8("LangStatActEnd"));
   EndLogBlock();
   TimerStatusClose->start();
   SetStatusText(result);
-  LastRunWasCheck = true;
-  RunCount = 0;
+}
+
+void TForm1::EndSingleRowMode() {
   if (!AllRowsMode) Grid.SetRow(SavedRow);
   AllRowsMode = true;
-
-  if (installNext) InstallCheckedSingleAddon();
 }
 
 // ---------------------------------------------------------------- install run
@@ -145,31 +157,13 @@ void TForm1::ShowDoStatus(int32_t CurrPosValue, const QString& AddonStatusValue,
 
 void TForm1::DoAddUpdThreadTerminate(QObject*) {
   UpdateThread = nullptr;  // the thread frees itself after this handler
-  Grid.SetEnabled(true);
-  Guarded([this] { WriteAddonList(Grid); });
-  Guarded([this] { RestoreSelections(Grid); });
-  Grid.SetRow(Grid.RowCount() > 1 ? 1 : 0);  // the top of the table
-  Grid.Repaint();
-  ProgressBar1->hide();
-  ProgressBar1->setValue(0);
-  CountAddons(Grid);
-
-  const QString handled = Number(RunCount) + LangText("LangStatUpdateAddonDone");
-  const QString total = LangText("LangAddonsTotal") + Number(TotalAddons);
-  lblStatus->setText(LangText("LangStatFinished"));
-  lblAddonName->setText(handled);
-  lblProgress->setText(total);
-  const QString result = handled + QStringLiteral(" ") + total;
-  WriteLog("  [" + LangUtf8("LangStatFinished") + "]", result.toStdString());
-  WriteLog("[" + LangUtf8("LangMnuUpdAdd") + "]", LangUtf8("LangStatActEnd"));
-  EndLogBlock();
-  TimerStatusClose->start();
-  SetStatusText(result);
+  TakeBackRunTable();
+  WriteRunTotals(Number(RunCount) + LangText("LangStatUpdateAddonDone"),
+                 LangUtf8("LangStatFinished"), "LangMnuUpdAdd");
   LastRunWasCheck = false;
   AddonsToUpdate = 0;
   RunCount = 0;
-  if (!AllRowsMode) Grid.SetRow(SavedRow);
-  AllRowsMode = true;
+  EndSingleRowMode();
 }
 
 // ---------------------------------------------------------------- single-row install
