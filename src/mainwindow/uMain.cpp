@@ -28,6 +28,7 @@
 #include "uGridView.h"
 #include "uMain_frames.h"
 #include "uMain_panels.h"
+#include "uMain_threads.h"
 #include "ulanguage.h"
 
 #ifndef PELLMARCH_VERSION
@@ -205,14 +206,7 @@ void ShowGeneralError(QWidget* parent, const QString& text) {
 // The log's own error boxes may come from a worker thread: the box is shown on the main
 // thread and the worker waits until it has been closed.
 static void ShowLogErrorBox(const std::string& text) {
-  const QString t = QString::fromStdString(text);
-  auto show = [t] { Ask::error(Form1, QStringLiteral("Error"), t); };
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) {
-    show();
-  } else {
-    QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
-  }
+  RunOnMainThread([&text] { Ask::error(Form1, QStringLiteral("Error"), QString::fromStdString(text)); });
 }
 
 // ---------------------------------------------------------------- TForm1

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "StringGrid.h"
@@ -239,6 +240,30 @@ class TForm1 : public QMainWindow {
   void CheckSingleAddon();
   void UpdateAddons();
   void UpdateSingleAddon();
+  // The status events of the two worker threads and their termination handlers.
+  void ShowChkStatus(int32_t CurrPosValue, const QString& AddonStatusValue,
+                     const QString& AddonNameValue, const QString& AddonProgressValue);
+  void ShowDoStatus(int32_t CurrPosValue, const QString& AddonStatusValue,
+                    const QString& AddonNameValue, const QString& AddonProgressValue);
+  void ChkAddUpdThreadTerminate(QObject* Sender);
+  void DoAddUpdThreadTerminate(QObject* Sender);
+
+ private:
+  void ShowRunStatus(int32_t position, const QString& status, const QString& name,
+                     const QString& progress);
+  // The steps both end handlers share: the table back from the run, then (after the check
+  // run's sort) the totals in the overlay, the log and the status bar, and the close timer.
+  void TakeBackRunTable();
+  void WriteRunTotals(const QString& done, const std::string& finishedTag, const char* menuKey);
+  void EndSingleRowMode();
+  // The rest of a single-row install, once its check run has ended.
+  void InstallCheckedSingleAddon();
+  // The thread of the run that is going; null once its termination handler has run.
+  class TChkAddUpdThread* CheckThread = nullptr;
+  class TDoAddUpdThread* UpdateThread = nullptr;
+  bool singleInstallPending_ = false;
+
+ public:
   // ---- end of check and install runs
 
   // ---- status overlay and animations (uMain_overlay.cpp)

@@ -76,12 +76,12 @@ std::string FollowLinks(const std::string& path) {
   Fail("Cannot follow link", path, ELOOP);
 }
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes) {
+void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk) {
   const std::string target = FollowLinks(path);
   std::string tmp;
   int fd = CreateUniqueBeside(target, tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, bytes) || (flushToDisk && ::fsync(fd) != 0)) {
     int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());

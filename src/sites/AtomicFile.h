@@ -11,7 +11,10 @@
 
 // Throws std::runtime_error (message names the path) when the file cannot be written.
 // The new file gets mode 0666 as limited by the process umask, applied by the kernel.
-void SaveFileAtomically(const std::string& path, std::string_view bytes);
+// Without flushToDisk the temporary file is not flushed before the rename: a crash of the
+// program still leaves the old file or the new one, but a crash of the machine may lose the
+// newest content. For files rewritten very often (the activity log after every line).
+void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk = true);
 
 // Whole file as bytes; throws std::runtime_error when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -66,7 +66,9 @@ bool SaveLocked(const std::vector<std::string>& lines) {
       text += line;
       text += '\n';
     }
-    SaveFileAtomically(LogFileName(), text);
+    // Written whole after every line: a flush to disk each time would cost more than the
+    // line's own work. The rename still keeps the log whole.
+    SaveFileAtomically(LogFileName(), text, /*flushToDisk=*/false);
     return true;
   } catch (...) {
     return false;

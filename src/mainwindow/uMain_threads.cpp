@@ -1,0 +1,210 @@
+#include "uMain_threads.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cmath>
+
+#include "uAddonSites.h"
+#include "uAddonTable.h"
+#include "uDialogSeam.h"
+#include "uMain.h"
+#include "ulanguage.h"
+
+// ---------------------------------------------------------------- progress texts
+std::string PercentText(int64_t i, int64_t n) {
+  // Floating point as the display always had it: 1 of 8 is 12.5 and shows 13.
+  const double percent = static_cast<double>(i) / (static_cast<double>(n) * 0.01);
+  return std::to_string(static_cast<int64_t>(std::floor(percent + 0.5))) + " %";
+}
+
+std::string TimeLeftText(int32_t i, int32_t n, int64_t elapsedMs) {
+  if (i < 2) return std::string();
+  // Every row before this one counts, selected or not, and so does every row from here on.
+  const int64_t per = elapsedMs / (i - 1);
+  const uint64_t left = static_cast<uint64_t>(per) * static_cast<uint64_t>(n - i + 1);
+  if (left > 60000) {
+    const uint64_t minutes = left / 60000;
+    const uint64_t seconds = left / 1000 - minutes * 60;
+    return "   (" + std::to_string(minutes) + " min, " + std::to_string(seconds) + " s)";
+  }
+  // Halves go to the even number (2.5 s shows 2, 3.5 s shows 4): the default rounding mode.
+  const double seconds = std::nearbyint(static_cast<double>(left) / 1000.0);
+  return "   (" + std::to_string(static_cast<int64_t>(seconds)) + " s)";
+}
+
+std::string CheckProgressText(int32_t i, int32_t n, int64_t elapsedMs) {
+  return PercentText(i, n) + TimeLeftText(i, n, elapsedMs);
+}
+
+// ---------------------------------------------------------------- the thread pattern
+TAddUpdThread::TAddUpdThread() {
+  setStackSize(4194304);
+  // The thread object lives on the main thread, so this runs there once run() has returned.
+  connect(this, &QThread::finished, this, [this] { Terminated(); });
+}
+
+void TAddUpdThread::Start() { start(); }
+
+void TAddUpdThread::run() {
+  Execute();
+  // Releases everything the worker wrote to the termination handler, which takes the lock.
+  std::lock_guard<std::mutex> end(endLock_);
+}
+
+void TAddUpdThread::Terminated() {
+  { std::lock_guard<std::mutex> end(endLock_); }
+  if (OnTerminate) OnTerminate(this);
+  deleteLater();
+}
+
+namespace {
+
+// Made while the program starts, on the main thread, before any worker exists: a worker only
+// ever uses it, so the sanitizer sees its construction happen before every use. It lives as
+// long as the program.
+TMainThreadCall* const g_mainThreadCall = new TMainThreadCall;
+
+}  // namespace
+
+void RunOnMainThread(const std::function<void()>& f) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) {
+    f();
+    return;
+  }
+  g_mainThreadCall->Run(f);
+}
+
+void TMainThreadCall::Run(const std::function<void()>& f) {
+  std::lock_guard<std::mutex> turn(turn_);
+  std::unique_lock<std::mutex> lock(lock_);
+  pending_ = &f;
+  finished_ = false;
+  lock.unlock();
+  QMetaObject::invokeMethod(this, "RunPending", Qt::QueuedConnection);
+  lock.lock();
+  done_.wait(lock, [this] { return finished_; });
+}
+
+void TMainThreadCall::RunPending() {
+  const std::function<void()>* call = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    call = pending_;
+    pending_ = nullptr;
+  }
+  // The worker waits for the end of the call whatever happens inside it.
+  try {
+    if (call) (*call)();
+  } catch (...) {
+  }
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    finished_ = true;
+  }
+  done_.notify_one();
+}
+
+void TAddUpdThread::ShowStatus() {
+  if (OnShowStatus)
+    OnShowStatus(CurrPosValue, QString::fromStdString(AddonStatusValue),
+                 QString::fromStdString(AddonNameValue),
+                 QString::fromStdString(AddonProgressValue));
+}
+
+void TAddUpdThread::ReportStatus() {
+  Synchronize([this] { ShowStatus(); });
+}
+
+void TAddUpdThread::ShowWorkerError(const char* text) {
+  Synchronize([text] { Ask::error(Form1, QStringLiteral("Error"), QString::fromLatin1(text)); });
+}
+
+// ---------------------------------------------------------------- check run
+TChkAddUpdThread::TChkAddUpdThread(bool CreateSuspended) {
+  if (!CreateSuspended) Start();
+}
+
+void TChkAddUpdThread::Execute() {
+  try {
+    RunCount = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string menu = "[" + LangUtf8("LangMnuChkAddUpd") + "]";
+    WriteLog(menu, LangUtf8("LangStatActStart"));
+
+    const int32_t n = static_cast<int32_t>(AddonList.size()) - 1;
+    for (int32_t i = 1; i <= n; ++i) {
+      TAddonRow& row = AddonList[i];
+      if (row[1] == "1" && row[7] == "Updated") row[7] = "Ok";
+    }
+
+    for (int32_t i = 1; i <= n; ++i) {
+      TAddonRow& row = AddonList[i];
+      if (row[1] != "1") continue;
+      const std::string address = row[2];
+      const std::string name = row[3];
+      const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+
+      CurrPosValue = i;
+      AddonStatusValue = LangUtf8("LangStatCheckUpdate");
+      AddonNameValue = name;
+      AddonProgressValue = CheckProgressText(i, n, elapsed);
+      WriteLog("  [" + AddonStatusValue + "]",
+               "#" + std::to_string(i) + ": " + name + " (" + AddonProgressValue + ").");
+      ReportStatus();
+
+      const std::string version = GetAddonVersion(address);
+      if (version != row[4]) {
+        ++RunCount;
+        WriteLog("    " + LangUtf8("LangStatLogNewAddVer") + version,
+                 "(" + LangUtf8("LangStatWas") + ": " + row[4] + ")");
+        row[4] = version;
+        row[5] = GetDownloadURL(address);
+        WriteLog("    Download-URL: ", row[5]);
+        row[7] = "New";
+      }
+      // Also for an unchanged version: a row that cannot be read stays marked.
+      for (int j = 1; j <= 6; ++j)
+        if (row[j] == kNotAvailable) row[7] = "Error";
+    }
+  } catch (...) {
+    ShowWorkerError("Error in Procedure while checking Array for Addon Updates.");
+  }
+}
+
+// ---------------------------------------------------------------- install run
+TDoAddUpdThread::TDoAddUpdThread(bool CreateSuspended, std::string addonsFolder)
+    : addonsFolder_(std::move(addonsFolder)) {
+  if (!CreateSuspended) Start();
+}
+
+void TDoAddUpdThread::Execute() {
+  try {
+    RunCount = 0;
+    WriteLog("[" + LangUtf8("LangMnuUpdAdd") + "]", LangUtf8("LangStatActStart"));
+    for (std::size_t i = 1; i < AddonList.size(); ++i) {
+      TAddonRow& row = AddonList[i];
+      if (row[1] != "1" || row[7] != "New") continue;
+      ++RunCount;
+      const std::string link = row[5];
+      const std::string name = row[3];
+
+      CurrPosValue = RunCount;
+      AddonStatusValue = LangUtf8("LangStatUpdateAddon");
+      AddonNameValue = name;
+      AddonProgressValue = PercentText(RunCount, AddonsToUpdate);
+      WriteLog("  [" + AddonStatusValue + "]", "#" + std::to_string(RunCount) + ": " + name +
+                                                   " (" + AddonProgressValue + ").");
+      ReportStatus();
+
+      if (InstallAddon(link, addonsFolder_)) row[7] = "Updated";
+      WriteLog("    Download-URL: ", link);
+      WriteLog("    " + LangUtf8("LangStatLogNewAddVer"), row[4]);
+    }
+  } catch (...) {
+    ShowWorkerError("Error in Procedure while use Array to update Addons.");
+  }
+}

@@ -1,0 +1,326 @@
+// The check run and the install run of all selected rows, through the real window against
+// loopback sites, and the progress texts they show.
+#include <QAction>
+
+
+#include "RunTestSites.h"
+#include "uMain_threads.h"
+
+namespace {
+
+const std::string kEndLine(60, '-');
+
+std::string CheckLine(int i, const std::string& name, const std::string& percent) {
+  return "  [" + LangUtf8("LangStatCheckUpdate") + "] #" + std::to_string(i) + ": " + name +
+         " (" + percent + ").";
+}
+std::string VersionLine(const std::string& version, const std::string& was) {
+  return "    " + LangUtf8("LangStatLogNewAddVer") + version + " (" + LangUtf8("LangStatWas") +
+         ": " + was + ")";
+}
+std::string LinkLine(const std::string& link) { return "    Download-URL:  " + link; }
+std::string InstallLine(int i, const std::string& name, const std::string& percent) {
+  return "  [" + LangUtf8("LangStatUpdateAddon") + "] #" + std::to_string(i) + ": " + name +
+         " (" + percent + ").";
+}
+
+}  // namespace
+
+TEST(ProgressTexts, PercentAndTimeLeft) {
+  struct Case {
+    int32_t i, n;
+    int64_t elapsedMs;
+    std::string want;
+  } cases[] = {
+      {1, 3, 0, "33 %"},
+      {2, 3, 10, "67 %   (0 s)"},
+      {3, 3, 10, "100 %   (0 s)"},
+      {1, 8, 5000, "13 %"},  // 12.5 rounds up; the first row has no estimate
+      {3, 8, 0, "38 %   (0 s)"},
+      {1, 4, 0, "25 %"},
+      {3, 4, 0, "75 %   (0 s)"},
+      {3, 10, 10000, "30 %   (40 s)"},          // 5000 ms per row, 8 rows left
+      {2, 100, 3000, "2 %   (4 min, 57 s)"},    // 297000 ms left
+      {2, 2, 60000, "100 %   (60 s)"},          // exactly a minute stays in seconds
+      {2, 2, 60001, "100 %   (1 min, 0 s)"},
+      {2, 2, 1499, "100 %   (1 s)"},
+      {2, 2, 2500, "100 %   (2 s)"},            // halves go to the even number
+      {2, 2, 3500, "100 %   (4 s)"},
+      {4, 4, 10, "100 %   (0 s)"},              // 3 ms per row (truncated), 1 row left
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckProgressText(c.i, c.n, c.elapsedMs), c.want)
+        << c.i << " of " << c.n << " after " << c.elapsedMs << " ms";
+  // The install run shows the percentage alone.
+  EXPECT_EQ(PercentText(1, 3), "33 %");
+  EXPECT_EQ(PercentText(2, 3), "67 %");
+  EXPECT_EQ(PercentText(3, 3), "100 %");
+  // Minutes are counted from whole seconds: 61999 ms left is 1 min, 1 s.
+  EXPECT_EQ(TimeLeftText(2, 2, 61999), "   (1 min, 1 s)");
+}
+
+// A table mixing every site, changed and unchanged versions, a failing page, an address of
+// no site and an unselected row: a check run of all rows, then an install run of what it
+// found, then the close, which stores the result.
+TEST_F(RunTest, CheckRunThenInstallRunAcrossAllSites) {
+  cf.Page("/wow/addons/alpha/files", "<h3 class='text-primary-500 text-lg'>Alpha-2.0</h3>");
+  cf.Page("/wow/addons/alpha/download",
+          "<p class='text-sm'>Not started? <a href='/media/Alpha-2.0.zip'>try again</a></p>");
+  cf.Page("/media/Alpha-2.0.zip", MakeZipBytes({{"Alpha/Alpha.toc", "## Title: Alpha 2\n"},
+                                                {"Alpha_Config/c.lua", "config"}}));
+  cf.Page("/wow/addons/bravo/files", "<h3 class='text-primary-500 text-lg'>Bravo-1.0</h3>");
+  cf.Page("/wow/addons/delta/files", "<h3 class='text-primary-500 text-lg'>Delta-9</h3>");
+  wow.Page("/downloads/info3-Charlie.html", "<div id='version'>Version: 3.1</div>");
+  wow.Page("/downloads/download3-Charlie.html",
+           "<div class='manuallink'><a href='/files/Charlie-3.1.zip?123'>get</a></div>");
+  wow.Page("/files/Charlie-3.1.zip", MakeZipBytes({{"Charlie/Charlie.toc", "## Title: C\n"}}));
+  code.Page("/elvui/elvui/raw/master/ElvUI/ElvUI.toc", "## Version: 12.34\n## Title: ElvUI\n");
+  code.Page("/elvui/elvui/repository/archive.zip",
+            MakeZipBytes({{"elvui-master/ElvUI/ElvUI.toc", "## Title: ElvUI\n"},
+                          {"elvui-master/ElvUI_Options/o.toc", "## Title: Options\n"}}));
+  code.Page("/Tukz/Tukui/raw/master/Tukui/Tukui.toc", "## Version: 20.1\n## Title: Tukui\n");
+  // The Tukui archive is missing: its download fails.
+
+  auto form = StartWindow();
+  const std::string elvLink = "https://" + code.srv.host() +
+                              "/elvui/elvui/repository/archive.zip?ref=master";
+  const std::string tukLink = "https://" + code.srv.host() +
+                              "/Tukz/Tukui/repository/archive.zip?ref=master";
+  const std::string alphaLink = cf.url("/media/Alpha-2.0.zip");
+  const std::string charlieLink = wow.url("/files/Charlie-3.1.zip");
+  FillTable(form->Grid,
+            {Row("1", cf.url("/wow/addons/alpha"), "Alpha", "1.0", "old-a", "Curseforge", "Updated"),
+             Row("1", cf.url("/wow/addons/bravo"), "Bravo", "Bravo-1.0", "link-b", "Curseforge",
+                 "Updated"),
+             Row("1", wow.url("/downloads/info3-Charlie.html"), "Charlie", "3.0", "old-c",
+                 "WoWInterface", "Ok"),
+             Row("0", cf.url("/wow/addons/delta"), "Delta", "4.0", "link-d", "Curseforge",
+                 "Updated"),
+             Row("1", ElvUIRepoURL(), "Elv / ElvUI", "12.0", elvLink, "ElvUI", "Ok"),
+             Row("1", TukuiRepoURL(), "Tukui", "20.1", tukLink, "Tukui", "New"),
+             Row("1", wow.url("/downloads/info9-Gone.html"), "Gone", "1.0", "link-g",
+                 "WoWInterface", "Ok"),
+             Row("1", "https://unknown.invalid/x", "Unknown", "n/a", "n/a", "n/a", "Ok")});
+  EXPECT_FALSE(form->cmdUpdateAddons->isEnabled());  // start-up switches Update off
+
+  ProgressRecorder progress(form->ProgressBar1);
+  form->mCheckForAddonUpdates->trigger();
+  EXPECT_FALSE(form->cmdCheckForAddonUpdates->isEnabled());
+  EXPECT_FALSE(form->StringGrid1->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return form->TimerStatusClose->isActive() ||
+                                     !form->TimerAniRun->isActive(); }));
+  // The totals are shown while the overlay waits to close; the table takes input again.
+  EXPECT_TRUE(form->StringGrid1->isEnabled());
+  EXPECT_EQ(Utf8(form->lblStatus->text()), LangUtf8("LangStatFinished"));
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "4" + LangUtf8("LangStatCheckUpdateDone"));
+  EXPECT_EQ(Utf8(form->lblProgress->text()), LangUtf8("LangAddonsTotal") + "8");
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)),
+            "4" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "8");
+  EXPECT_FALSE(form->ProgressBar1->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return !form->TimerAniRun->isActive(); }));
+  EXPECT_TRUE(form->cmdUpdateAddons->isEnabled());
+  EXPECT_TRUE(form->mUpdateAddons->isEnabled());
+  EXPECT_TRUE(form->cmdCheckForAddonUpdates->isEnabled());
+
+  // The unselected row is neither read nor changed; its position is skipped.
+  EXPECT_EQ(progress.values, (std::vector<int>{1, 2, 3, 5, 6, 7, 8}));
+  EXPECT_EQ(cf.Hits("/wow/addons/delta"), 0);
+
+  const TStringGrid& g = form->Grid;
+  struct Want {
+    std::string name, selected, version, link, status;
+  } want[] = {
+      {"Alpha", "1", "Alpha-2.0", alphaLink, "New"},
+      {"Bravo", "1", "Bravo-1.0", "link-b", "Ok"},
+      {"Charlie", "1", "3.1", charlieLink, "New"},
+      {"Delta", "0", "4.0", "link-d", "Updated"},
+      {"Elv / ElvUI", "1", "12.34", elvLink, "New"},
+      {"Tukui", "1", "20.1", tukLink, "New"},  // unchanged and not yet installed
+      {"Gone", "1", "n/a", "n/a", "Error"},
+      {"Unknown", "1", "n/a", "n/a", "Error"},
+  };
+  for (const auto& w : want) {
+    const int r = RowOf(g, w.name);
+    ASSERT_GT(r, 0) << w.name;
+    EXPECT_EQ(g.Cell(1, r), w.selected) << w.name;
+    EXPECT_EQ(g.Cell(4, r), w.version) << w.name;
+    EXPECT_EQ(g.Cell(5, r), w.link) << w.name;
+    EXPECT_EQ(g.Cell(7, r), w.status) << w.name;
+  }
+  // Sorted by status; the running numbers travel with their rows.
+  std::vector<std::string> statuses;
+  for (int r = 1; r < g.RowCount(); ++r) statuses.push_back(g.Cell(7, r));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Error", "Error", "New", "New", "New", "New",
+                                                "Ok", "Updated"}));
+  EXPECT_EQ(g.Cell(0, RowOf(g, "Gone")), "7");
+  EXPECT_EQ(g.Row(), 1);
+
+  std::vector<std::string> block = LastBlock("LangMnuChkAddUpd");
+  ASSERT_FALSE(block.empty());
+  for (std::size_t k = 1; k < block.size(); ++k) {
+    bool hadTime = false;
+    const std::string plain = WithoutTimeText(block[k], hadTime);
+    // Every progress line after the first row's carries the estimate of the time left.
+    if (plain.rfind("  [" + LangUtf8("LangStatCheckUpdate") + "] #", 0) == 0) {
+      EXPECT_EQ(hadTime, k > 1) << block[k];
+      block[k] = plain;
+    }
+  }
+  const std::string menu = "[" + LangUtf8("LangMnuChkAddUpd") + "] ";
+  EXPECT_EQ(block, (std::vector<std::string>{
+                       menu + LangUtf8("LangStatActStart"),
+                       CheckLine(1, "Alpha", "13 %"),
+                       VersionLine("Alpha-2.0", "1.0"),
+                       LinkLine(alphaLink),
+                       CheckLine(2, "Bravo", "25 %"),
+                       CheckLine(3, "Charlie", "38 %"),
+                       VersionLine("3.1", "3.0"),
+                       LinkLine(charlieLink),
+                       CheckLine(5, "Elv / ElvUI", "63 %"),
+                       VersionLine("12.34", "12.0"),
+                       LinkLine(elvLink),
+                       CheckLine(6, "Tukui", "75 %"),
+                       CheckLine(7, "Gone", "88 %"),
+                       VersionLine("n/a", "1.0"),
+                       LinkLine("n/a"),
+                       CheckLine(8, "Unknown", "100 %"),
+                       "  [" + LangUtf8("LangStatCheckUpdate") + LangUtf8("LangStatFinished") +
+                           "] 4" + LangUtf8("LangStatCheckUpdateDone") + " " +
+                           LangUtf8("LangAddonsTotal") + "8",
+                       menu + LangUtf8("LangStatActEnd"),
+                       kEndLine}));
+
+  // ---- the install run of the four selected "New" rows, in table order
+  progress.values.clear();
+  RunAndWait(*form, [&] { form->cmdUpdateAddons->click(); });
+  EXPECT_EQ(progress.values, (std::vector<int>{1, 2, 3, 4}));
+  const std::string a = addons_.path();
+  EXPECT_EQ(ReadFile(a + "/Alpha/Alpha.toc"), "## Title: Alpha 2\n");
+  EXPECT_EQ(ReadFile(a + "/Alpha_Config/c.lua"), "config");
+  EXPECT_EQ(ReadFile(a + "/Charlie/Charlie.toc"), "## Title: C\n");
+  EXPECT_EQ(ReadFile(a + "/ElvUI/ElvUI.toc"), "## Title: ElvUI\n");
+  EXPECT_EQ(ReadFile(a + "/ElvUI_Options/o.toc"), "## Title: Options\n");
+  EXPECT_FALSE(DirExists(a + "/Tukui"));
+  EXPECT_FALSE(DirExists(a + "/elvui-master"));
+
+  struct After {
+    std::string name, status;
+  } after[] = {{"Alpha", "Updated"}, {"Charlie", "Updated"}, {"Elv / ElvUI", "Updated"},
+               {"Tukui", "New"},     {"Bravo", "Ok"},        {"Delta", "Updated"},
+               {"Gone", "Error"},    {"Unknown", "Error"}};
+  for (const auto& w : after) EXPECT_EQ(g.Cell(7, RowOf(g, w.name)), w.status) << w.name;
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "4" + LangUtf8("LangStatUpdateAddonDone"));
+  // After an install run Update stays off until the next check.
+  EXPECT_FALSE(form->cmdUpdateAddons->isEnabled());
+  EXPECT_FALSE(form->mUpdateAddons->isEnabled());
+  EXPECT_TRUE(form->cmdCheckForAddonUpdates->isEnabled());
+
+  const std::string upd = "[" + LangUtf8("LangMnuUpdAdd") + "] ";
+  const std::string was = "    " + LangUtf8("LangStatLogNewAddVer") + " ";
+  EXPECT_EQ(LastBlock("LangMnuUpdAdd"),
+            (std::vector<std::string>{
+                upd + LangUtf8("LangStatActStart"),
+                InstallLine(1, "Alpha", "25 %"), LinkLine(alphaLink), was + "Alpha-2.0",
+                InstallLine(2, "Charlie", "50 %"), LinkLine(charlieLink), was + "3.1",
+                InstallLine(3, "Elv / ElvUI", "75 %"), LinkLine(elvLink), was + "12.34",
+                InstallLine(4, "Tukui", "100 %"), LinkLine(tukLink), was + "20.1",
+                "  [" + LangUtf8("LangStatFinished") + "] 4" +
+                    LangUtf8("LangStatUpdateAddonDone") + " " + LangUtf8("LangAddonsTotal") + "8",
+                upd + LangUtf8("LangStatActEnd"), kEndLine}));
+
+  // The close stores what the runs found.
+  CloseAndWait(*form);
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  ASSERT_EQ(stored.RowCount(), 9);
+  for (const auto& w : after) EXPECT_EQ(stored.Cell(7, RowOf(stored, w.name)), w.status) << w.name;
+  EXPECT_EQ(stored.Cell(4, RowOf(stored, "Alpha")), "Alpha-2.0");
+}
+
+TEST_F(RunTest, InstallRunKeepsAFailedRowNewAndGoesOn) {
+  cf.Page("/media/Good.zip", MakeZipBytes({{"Good/Good.toc", "## Title: Good\n"}}));
+  cf.Page("/media/Broken.zip", "this is no zip archive");
+  auto form = StartWindow();
+  FillTable(form->Grid,
+            {Row("1", cf.url("/wow/addons/missing"), "Missing", "1", cf.url("/media/Missing.zip"),
+                 "Curseforge", "New"),
+             Row("1", cf.url("/wow/addons/broken"), "Broken", "1", cf.url("/media/Broken.zip"),
+                 "Curseforge", "New"),
+             Row("0", cf.url("/wow/addons/skipped"), "Skipped", "1", cf.url("/media/Good.zip"),
+                 "Curseforge", "New"),
+             Row("1", cf.url("/wow/addons/good"), "Good", "1", cf.url("/media/Good.zip"),
+                 "Curseforge", "New"),
+             Row("1", cf.url("/wow/addons/ok"), "Fine", "1", cf.url("/media/Good.zip"),
+                 "Curseforge", "Ok")});
+  ProgressRecorder progress(form->ProgressBar1);
+  RunAndWait(*form, [&] { form->mUpdateAddonsClick(); });
+
+  const TStringGrid& g = form->Grid;
+  EXPECT_EQ(g.Cell(7, 1), "New");  // download failed
+  EXPECT_EQ(g.Cell(7, 2), "New");  // damaged archive
+  EXPECT_EQ(g.Cell(7, 3), "New");  // not selected: untouched
+  EXPECT_EQ(g.Cell(7, 4), "Updated");
+  EXPECT_EQ(g.Cell(7, 5), "Ok");
+  EXPECT_EQ(Names(g), (std::vector<std::string>{"Missing", "Broken", "Skipped", "Good", "Fine"}));
+  EXPECT_EQ(ReadFile(addons_.path() + "/Good/Good.toc"), "## Title: Good\n");
+  EXPECT_EQ(cf.Hits("/media/Good.zip"), 1);  // the unselected row fetched nothing
+  EXPECT_EQ(progress.values, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "3" + LangUtf8("LangStatUpdateAddonDone"));
+  EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
+  const auto block = LastBlock("LangMnuUpdAdd");
+  ASSERT_EQ(block.size(), 1u + 3 * 3 + 3);
+  EXPECT_EQ(block[1], InstallLine(1, "Missing", "33 %"));
+  EXPECT_EQ(block[4], InstallLine(2, "Broken", "67 %"));
+  EXPECT_EQ(block[7], InstallLine(3, "Good", "100 %"));
+}
+
+TEST_F(RunTest, RunsOfNothingReportZero) {
+  auto form = StartWindow();
+  struct Case {
+    const char* what;
+    std::vector<TestAddon> rows;
+    bool check;
+    std::string result;
+  } cases[] = {
+      {"check of an empty table", {}, true,
+       "0" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "0"},
+      {"check with no row selected",
+       {Row("0", cf.url("/wow/addons/x"), "X", "1", "l", "Curseforge", "Ok")}, true,
+       "0" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "1"},
+      {"install with no selected New row",
+       {Row("1", cf.url("/wow/addons/x"), "X", "1", cf.url("/x.zip"), "Curseforge", "Ok"),
+        Row("0", cf.url("/wow/addons/y"), "Y", "1", cf.url("/y.zip"), "Curseforge", "New")},
+       false, "0" + LangUtf8("LangStatUpdateAddonDone") + " " + LangUtf8("LangAddonsTotal") + "2"},
+  };
+  for (const auto& c : cases) {
+    FillTable(form->Grid, c.rows);
+    ProgressRecorder progress(form->ProgressBar1);
+    RunAndWait(*form, [&] { c.check ? form->CheckForUpdates() : form->UpdateAddons(); });
+    EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), c.result) << c.what;
+    EXPECT_TRUE(progress.values.empty()) << c.what;
+    // The worker wrote its start line only.
+    const auto block = LastBlock(c.check ? "LangMnuChkAddUpd" : "LangMnuUpdAdd");
+    EXPECT_EQ(block.size(), 4u) << c.what;
+  }
+  EXPECT_EQ(cf.Hits("/"), 0);
+}
+
+// Without a usable AddOns folder nothing is installed anywhere and no row becomes "Updated".
+TEST_F(RunTest, InstallWithoutAnAddOnsFolderInstallsNothing) {
+  cf.Page("/media/Good.zip", MakeZipBytes({{"Good/Good.toc", "## Title: Good\n"}}));
+  auto form = StartWindow();
+  TempDir scratch;
+  for (const QString& folder : {QStringLiteral("not defined"),
+                                QString::fromStdString(scratch / "gone")}) {
+    AddonDir = folder;
+    FillTable(form->Grid, {Row("1", cf.url("/wow/addons/good"), "Good", "1",
+                               cf.url("/media/Good.zip"), "Curseforge", "New")});
+    RunAndWait(*form, [&] { form->UpdateAddons(); });
+    EXPECT_EQ(form->Grid.Cell(7, 1), "New") << Utf8(folder);
+    EXPECT_EQ(Utf8(form->lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
+  }
+  EXPECT_FALSE(DirExists(scratch / "gone"));
+  EXPECT_FALSE(DirExists("not defined"));
+  EXPECT_EQ(cf.Hits("/media/"), 0);
+}
