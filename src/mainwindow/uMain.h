@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -286,8 +285,6 @@ class TForm1 : public QMainWindow {
   // Remove the selected rows, or the current row, after a Yes/No question.
   void RemoveSelectedAddons();
   void RemoveSingleAddon();
-  // For tests: called each time adding starts the install run of direct install.
-  static void SetDirectInstallProbe(std::function<void()> probe);
   // ---- end of adding and removing addons
 
   // ---- retired-site conversion and the dialog commands (uMain_dialogs.cpp)

@@ -47,11 +47,6 @@ std::string SourceWord(char letter) {
 
 std::string Num(long long n) { return std::to_string(n); }
 
-std::function<void()>& DirectInstallProbe() {
-  static std::function<void()> probe;
-  return probe;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- commands
@@ -155,14 +150,7 @@ void TForm1::AddNewAddons() {
 
   NewAddonUrls.clear();
   ProgressBar1->hide();
-  if (DirectInstallOn) {
-    if (DirectInstallProbe()) DirectInstallProbe()();
-    UpdateAddons();
-  }
-}
-
-void TForm1::SetDirectInstallProbe(std::function<void()> probe) {
-  DirectInstallProbe() = std::move(probe);
+  if (DirectInstallOn) UpdateAddons();
 }
 
 // ---------------------------------------------------------------- removing

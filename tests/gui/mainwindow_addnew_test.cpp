@@ -482,8 +482,6 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
   };
   const int backupsBefore = backups();
   DirectInstallOn = true;
-  std::vector<int> installRuns;  // the row count at each install run
-  TForm1::SetDirectInstallProbe([&] { installRuns.push_back(form_->Grid.RowCount()); });
 
   // A timer of the window keeps running while the pages are read, and sees each step.
   QTimer tick;
@@ -508,7 +506,9 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
   });
   form_->cmdAddNewAddon->click();
   tick.stop();
-  TForm1::SetDirectInstallProbe(nullptr);
+  // Direct install: the install run goes on its worker once the last entry is in; it ends
+  // with its totals shown.
+  ASSERT_TRUE(WaitUntil([&] { return form_->TimerStatusClose->isActive(); }));
   for (const char* step : {"LangStatAddStepB", "LangStatAddStepC", "LangStatAddStepD"})
     EXPECT_EQ(seen.count(LangText(step)), 3) << step;
 
@@ -524,13 +524,9 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
   for (int r = 2; r <= 4; ++r)
     for (int c = 0; c <= 7; ++c)
       EXPECT_EQ(g.Cell(c, r), want[r - 2][c]) << "row " << r << " column " << c;
-  EXPECT_EQ(g.Row(), 4);
-  EXPECT_EQ(form_->StatusBar1->panelText(0),
-            "n/a" + LangText("LangStatAddFinish") + " " + LangText("LangAddonsTotal") + "4");
+  EXPECT_EQ(g.Row(), 1);  // the install run's end makes the first addon row current
   EXPECT_FALSE(form_->ProgressBar1->isVisible());
-  EXPECT_TRUE(form_->cmdUpdateAddons->isEnabled());
   EXPECT_TRUE(form_->NewAddonUrls.isEmpty());
-  EXPECT_EQ(installRuns, std::vector<int>{5});
 
   // One log block per entry, with the address, name, version, link and the running total.
   const auto lines = CopyLogLines();
@@ -548,6 +544,21 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
   EXPECT_TRUE(logged("https://" + cf + "/files/bagger-2.1.0.zip"));
   EXPECT_TRUE(logged("n/a" + LangUtf8("LangStatAddFinish")));
   EXPECT_TRUE(logged(LangUtf8("LangAddonsTotal") + "4"));
+  // One install run, begun after the last entry's block: it handles the three selected "New"
+  // rows (none of whose archives installs here) and leaves the "Error" row alone.
+  const std::string install = "[" + LangUtf8("LangMnuUpdAdd") + "] " + LangUtf8("LangStatActStart");
+  std::vector<std::size_t> installStarts, addEnds;
+  const std::string addEnd = start + " " + LangUtf8("LangStatActEnd");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(install) != std::string::npos) installStarts.push_back(i);
+    if (lines[i].find(addEnd) != std::string::npos) addEnds.push_back(i);
+  }
+  ASSERT_EQ(installStarts.size(), 1u);
+  ASSERT_EQ(addEnds.size(), 3u);
+  EXPECT_GT(installStarts[0], addEnds.back());
+  EXPECT_EQ(Utf8(form_->lblAddonName->text()), "3" + LangUtf8("LangStatUpdateAddonDone"));
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(g.Cell(7, r), r == 4 ? "Error" : "New") << r;
+  form_->TimerStatusCloseTimer();  // the overlay closes, the commands come back
 
   // Three saves, each with its backup; the file holds all four rows.
   EXPECT_EQ(backups(), backupsBefore + 3);
@@ -557,17 +568,16 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
 
   // Direct install off: no install run after adding.
   DirectInstallOn = false;
-  installRuns.clear();
-  TForm1::SetDirectInstallProbe([&] { installRuns.push_back(0); });
   Ask::setDialogDriver([&](QDialog*) {
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg_; }));
     dlg_->SetItemIndex(3);
     dlg_->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
   });
   form_->cmdAddNewAddon->click();
-  TForm1::SetDirectInstallProbe(nullptr);
-  EXPECT_TRUE(installRuns.empty());
+  EXPECT_FALSE(form_->TimerAniRun->isActive());  // no run started
   EXPECT_EQ(g.Cell(6, 5), "Tukui");
+  EXPECT_EQ(g.Row(), 5);  // the row added last is the current row
+  EXPECT_TRUE(form_->cmdUpdateAddons->isEnabled());  // an addition enables Update
   CloseAndWait(*form_);
   LoadAddonDB(saved);
   EXPECT_EQ(saved.RowCount(), 6);
@@ -579,8 +589,6 @@ TEST_F(AddNewTest, FailedSaveEndsTheAddingWithTheErrorBoxAndNoInstallRun) {
   std::filesystem::remove(db);
   std::filesystem::create_directories(db + "/blocked");
   DirectInstallOn = true;
-  int installRuns = 0;
-  TForm1::SetDirectInstallProbe([&] { ++installRuns; });
   Ask::setDialogDriver([&](QDialog*) {
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg_; }));
     dlg_->SetItemIndex(2);
@@ -588,12 +596,11 @@ TEST_F(AddNewTest, FailedSaveEndsTheAddingWithTheErrorBoxAndNoInstallRun) {
     dlg_->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
   });
   form_->cmdAddNewAddon->click();
-  TForm1::SetDirectInstallProbe(nullptr);
 
   EXPECT_EQ(Asked(Ask::Kind::Error).size(), 1u);
   EXPECT_EQ(form_->Grid.RowCount(), 2);  // the second entry was not read
   EXPECT_EQ(form_->Grid.Cell(6, 1), "ElvUI");
-  EXPECT_EQ(installRuns, 0);
+  EXPECT_FALSE(form_->TimerAniRun->isActive());  // no install run
   EXPECT_FALSE(form_->ProgressBar1->isVisible());
   EXPECT_TRUE(form_->NewAddonUrls.isEmpty());
   EXPECT_TRUE(form_->cmdAddNewAddon->isEnabled());
