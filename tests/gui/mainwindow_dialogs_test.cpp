@@ -228,10 +228,13 @@ TEST_F(DialogsTest, AboutWindowShowsTheLogOfARunAndTheWholeLicence) {
   EXPECT_EQ(w->memActLog->toPlainText(), expectedLog);
   EXPECT_TRUE(w->memActLog->toPlainText().split('\n').contains(QString(60, '=')));
   const QString logText = w->memActLog->toPlainText();
-  EXPECT_TRUE(logText.contains("] [Check for updates] start\n") &&
-              logText.contains("]    Bagger 2.4.1\n[") &&
-              logText.contains("] [Check for updates] end\n" + QString(60, '-')))
-      << Utf8(logText);
+  // The main thread's lines may fall between the worker's; the worker's own come in order,
+  // its separator after its end line.
+  const qsizetype start = logText.indexOf("] [Check for updates] start\n");
+  const qsizetype bagger = logText.indexOf("]    Bagger 2.4.1\n");
+  const qsizetype end = logText.indexOf("] [Check for updates] end\n");
+  EXPECT_TRUE(start >= 0 && bagger > start && end > bagger) << Utf8(logText);
+  EXPECT_GT(logText.indexOf("\n" + QString(60, '-') + "\n", end), end) << Utf8(logText);
 
   const std::string system = ReadFile("/usr/share/common-licenses/GPL-3");
   ASSERT_FALSE(system.empty());
