@@ -18,7 +18,14 @@ namespace {
   throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(err));
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+std::string ParentOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -30,10 +37,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A name beside base that no file has yet, created empty with mode 0666; the kernel takes
-// the umask off. (mkstemp would give 0600, and reading the umask means setting it, which
-// races with every other thread that creates files.) Answers the open descriptor.
-int CreateUniqueBeside(const std::string& base, std::string& name) {
+int CreateUniqueBeside(const std::string& base, const char* infix, std::string& name) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937_64 rng(std::random_device{}() ^
                                    static_cast<unsigned long long>(
@@ -46,20 +50,13 @@ int CreateUniqueBeside(const std::string& base, std::string& name) {
       c = kLetters[r % (sizeof kLetters - 1)];
       r /= sizeof kLetters - 1;
     }
-    name = base + ".tmp-" + suffix;
+    name = base + infix + suffix;
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
 }
-
-std::string ParentOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 std::string FollowLinks(const std::string& path) {
   std::string current = path;
@@ -79,9 +76,9 @@ std::string FollowLinks(const std::string& path) {
 void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk) {
   const std::string target = FollowLinks(path);
   std::string tmp;
-  int fd = CreateUniqueBeside(target, tmp);
+  int fd = CreateUniqueBeside(target, ".tmp-", tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
-  if (!WriteAll(fd, bytes) || (flushToDisk && ::fsync(fd) != 0)) {
+  if (!WriteAllBytes(fd, bytes) || (flushToDisk && ::fsync(fd) != 0)) {
     int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -141,7 +138,7 @@ void LinkOrCopyFile(const std::string& path, const std::string& backup) {
   // Linked under a temporary name first, then renamed: rename replaces an existing backup
   // in one step, where link() would refuse it.
   std::string tmp;
-  int fd = CreateUniqueBeside(backup, tmp);
+  int fd = CreateUniqueBeside(backup, ".tmp-", tmp);
   if (fd < 0) Fail("Cannot create file", backup, errno);
   ::close(fd);
   ::unlink(tmp.c_str());

@@ -53,7 +53,7 @@ bool CopyRegularFile(const fs::path& from, const fs::path& to) {
       ok = n == 0;
       break;
     }
-    ok = WriteAllBytes(out, buf, static_cast<std::size_t>(n));
+    ok = WriteAllBytes(out, std::string_view(buf, static_cast<std::size_t>(n)));
   }
   ::close(in);
   return ::close(out) == 0 && ok;
@@ -70,19 +70,6 @@ bool RemoveTree(const std::string& path) {
   std::error_code ec;
   fs::remove_all(path, ec);
   return !ec && !PathExists(path);
-}
-
-bool WriteAllBytes(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t w = ::write(fd, bytes, count);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += w;
-    count -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 bool CopyFolderTree(const std::string& source, const std::string& target) {

@@ -23,9 +23,6 @@ bool PathExists(const std::string& path);
 // never followed. True when nothing stands there afterwards.
 bool RemoveTree(const std::string& path);
 
-// Writes all count bytes to fd, going on after interrupted writes; false on an error.
-bool WriteAllBytes(int fd, const char* bytes, std::size_t count);
-
 // Copies the folder tree source to target, which must not exist yet. Folders are made with
 // mode 0777 and files with 0666, less the process's umask, whatever the source's modes;
 // symbolic links are left out, so nothing outside source is copied. False when anything

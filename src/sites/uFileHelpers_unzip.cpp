@@ -8,11 +8,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "SiteSettings.h"
 #include "TextUtil.h"
 #include "ZipEntrySpans.h"
@@ -100,23 +100,6 @@ bool PassesSymlink(const fs::path& folder, const std::string& name) {
   return false;
 }
 
-// A new temporary file beside target, created with mode 0666 so that the kernel applies
-// the process's umask. The umask itself is never read: reading it means setting it, and
-// another thread creating files meanwhile would get the wrong one, or keep it for good.
-int CreatePartFile(const std::string& target, std::string& partName) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".part-%08x", static_cast<unsigned>(random()));
-    partName = target + suffix;
-    const int fd =
-        ::open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) break;
-  }
-  Fail("Cannot create file \"" + target + "\": " + std::strerror(errno));
-}
-
 // The declared (uncompressed) size of an entry; without one the entry cannot be bounded.
 zip_uint64_t DeclaredSize(zip_t* za, zip_uint64_t index, const std::string& name) {
   zip_stat_t st;
@@ -136,7 +119,8 @@ void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, zip_uin
   if (!zf) Fail("Cannot open entry \"" + name + "\": " + zip_strerror(za));
 
   std::string tmpl;
-  const int fd = CreatePartFile(target.string(), tmpl);
+  const int fd = CreateUniqueBeside(target.string(), ".part-", tmpl);
+  if (fd < 0) Fail("Cannot create file \"" + target.string() + "\": " + std::strerror(errno));
 
   auto abandon = [&](const std::string& why) {
     ::close(fd);
@@ -157,7 +141,7 @@ void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, zip_uin
     if (total > declared)
       abandon("Entry \"" + name + "\" unpacks to more than the " + std::to_string(declared) +
               " bytes it declares");
-    if (!WriteAllBytes(fd, buf.get(), static_cast<std::size_t>(n)))
+    if (!WriteAllBytes(fd, std::string_view(buf.get(), static_cast<std::size_t>(n))))
       abandon("Cannot write file \"" + target.string() + "\": " + std::strerror(errno));
   }
   if (total != declared) abandon("Damaged entry \"" + name + "\"");
