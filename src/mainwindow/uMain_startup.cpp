@@ -5,13 +5,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
-#include <filesystem>
+#include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "AppFolder.h"
-#include "AtomicFile.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
@@ -28,27 +29,36 @@ const char* const kLanguageQuestion =
 
 }  // namespace
 
-// ReadConfig's defaults, which stand wherever config.ini could not be read.
+// The values of config.ini as the window applies them; they start as the reader's own
+// defaults, which stand wherever the file could not be read.
 struct TForm1::StoredSettings {
-  int32_t left = 20, top = 20, height = 600, width = 800;
-  std::array<int32_t, 7> cols{60, 175, 125, 75, 150, 150, 75};
-  int32_t animations = 1, directInstall = 1;
-  std::string language = "en";
-  std::string folder = kAddonDirNotDefined;
+  int32_t left = 0, top = 0, height = 0, width = 0;
+  std::array<int32_t, 7> cols{};
+  int32_t animations = 0, directInstall = 0;
+  std::string language, folder;
+
+  StoredSettings() { ReadWith(DefaultConfig); }
+  // Hands every field to one of the settings readers, in their order.
+  template <class Reader>
+  void ReadWith(Reader read) {
+    read(left, top, height, width, cols[0], cols[1], cols[2], cols[3], cols[4], cols[5],
+         cols[6], animations, directInstall, language, folder);
+  }
 };
 
 bool DatabaseFileUnreadable() {
   const std::string path = AppDataFolder() + "addondb.xml";
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(path, ec);
-  if (ec) return true;  // not even its presence can be told
-  if (!exists) return false;
-  try {
-    ReadWholeFile(path);
-    return false;
-  } catch (const std::exception&) {
-    return true;
-  }
+  // Opening the file and reading its first byte tells a file that refuses reading (no
+  // permission, a folder in its place) without reading a large database whole before
+  // every save.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno != ENOENT && errno != ENOTDIR;  // missing: nothing to lose
+  char first;
+  ssize_t n;
+  do n = ::read(fd, &first, 1);
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  return n < 0;
 }
 
 void TForm1::FormCreate() {
@@ -73,9 +83,7 @@ void TForm1::FormCreate() {
 
 void TForm1::ReadStoredSettings(StoredSettings& s) {
   StoredSettings read;
-  auto& c = read.cols;
-  ReadConfig(read.left, read.top, read.height, read.width, c[0], c[1], c[2], c[3], c[4], c[5],
-             c[6], read.animations, read.directInstall, read.language, read.folder);
+  read.ReadWith(ReadConfig);
   s = read;
 }
 

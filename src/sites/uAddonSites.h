@@ -52,6 +52,12 @@ void ReadConfig(int32_t& left, int32_t& top, int32_t& height, int32_t& width, in
                 int32_t& column2, int32_t& column3, int32_t& column4, int32_t& column5,
                 int32_t& column6, int32_t& column7, int32_t& animations, int32_t& directInstall,
                 std::string& language, std::string& addonsFolder);
+// What ReadConfig answers for a settings file that holds none of the keys (and what stands
+// wherever config.ini could not be read at all).
+void DefaultConfig(int32_t& left, int32_t& top, int32_t& height, int32_t& width,
+                   int32_t& column1, int32_t& column2, int32_t& column3, int32_t& column4,
+                   int32_t& column5, int32_t& column6, int32_t& column7, int32_t& animations,
+                   int32_t& directInstall, std::string& language, std::string& addonsFolder);
 
 // ---------------------------------------------------------------- database file
 // addondb.xml in AppDataFolder(), with the rotating copies addondb.xml.1 .. .24 and

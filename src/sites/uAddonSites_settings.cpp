@@ -70,16 +70,37 @@ void WriteConfig(int32_t left, int32_t top, int32_t height, int32_t width, int32
   ini.Save(path);
 }
 
-void ReadConfig(int32_t& left, int32_t& top, int32_t& height, int32_t& width, int32_t& column1,
-                int32_t& column2, int32_t& column3, int32_t& column4, int32_t& column5,
-                int32_t& column6, int32_t& column7, int32_t& animations, int32_t& directInstall,
-                std::string& language, std::string& addonsFolder) {
-  IniFile ini;
-  ini.Load(ConfigPath());
+namespace {
+
+void ReadConfigFrom(const IniFile& ini, int32_t& left, int32_t& top, int32_t& height,
+                    int32_t& width, int32_t& column1, int32_t& column2, int32_t& column3,
+                    int32_t& column4, int32_t& column5, int32_t& column6, int32_t& column7,
+                    int32_t& animations, int32_t& directInstall, std::string& language,
+                    std::string& addonsFolder) {
   int32_t* outs[] = {&left,    &top,     &height,  &width,   &column1,    &column2,      &column3,
                      &column4, &column5, &column6, &column7, &animations, &directInstall};
   static_assert(std::size(outs) == std::size(kIntKeys));
   for (std::size_t i = 0; i < std::size(kIntKeys); ++i) *outs[i] = ReadInt(ini, kIntKeys[i]);
   language = ReadText(ini, "Localization", "Language", "en");
   addonsFolder = ReadText(ini, "Path", "AppDataPath", "not defined");
+}
+
+}  // namespace
+
+void ReadConfig(int32_t& left, int32_t& top, int32_t& height, int32_t& width, int32_t& column1,
+                int32_t& column2, int32_t& column3, int32_t& column4, int32_t& column5,
+                int32_t& column6, int32_t& column7, int32_t& animations, int32_t& directInstall,
+                std::string& language, std::string& addonsFolder) {
+  IniFile ini;
+  ini.Load(ConfigPath());
+  ReadConfigFrom(ini, left, top, height, width, column1, column2, column3, column4, column5,
+                 column6, column7, animations, directInstall, language, addonsFolder);
+}
+
+void DefaultConfig(int32_t& left, int32_t& top, int32_t& height, int32_t& width,
+                   int32_t& column1, int32_t& column2, int32_t& column3, int32_t& column4,
+                   int32_t& column5, int32_t& column6, int32_t& column7, int32_t& animations,
+                   int32_t& directInstall, std::string& language, std::string& addonsFolder) {
+  ReadConfigFrom(IniFile(), left, top, height, width, column1, column2, column3, column4,
+                 column5, column6, column7, animations, directInstall, language, addonsFolder);
 }
