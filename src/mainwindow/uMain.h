@@ -282,6 +282,8 @@ class TForm1 : public QMainWindow {
   // Shows the add dialog and appends one row per entry it hands over, each read from its
   // site, logged and saved before the next; an install run follows when direct install is on.
   void AddNewAddons();
+  // The dialog and the reading of its entries; true when entries were added.
+  bool AddEntriesFromDialog();
   // Remove the selected rows, or the current row, after a Yes/No question.
   void RemoveSelectedAddons();
   void RemoveSingleAddon();

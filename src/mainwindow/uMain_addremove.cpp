@@ -58,6 +58,12 @@ void TForm1::pmRemClick() { RemoveSingleAddon(); }
 
 // ---------------------------------------------------------------- adding
 void TForm1::AddNewAddons() {
+  // The install run comes after the adding has released its list and its progress bar,
+  // which the run then shows again for itself.
+  if (AddEntriesFromDialog() && DirectInstallOn) UpdateAddons();
+}
+
+bool TForm1::AddEntriesFromDialog() {
   ProgressBar1->setMaximum(5);
   ProgressBar1->setValue(1);
   ProgressBar1->show();
@@ -85,7 +91,7 @@ void TForm1::AddNewAddons() {
   if (!AddDialogConfirmed || NewAddonUrls.isEmpty()) {
     CountAddons(Grid);
     SetStatusText(LangText("LangStatStart") + QString::number(TotalAddons));
-    return;
+    return false;
   }
 
   const QStringList entries = NewAddonUrls;  // the count is taken once, before the first
@@ -147,10 +153,7 @@ void TForm1::AddNewAddons() {
     cmdUpdateAddons->setEnabled(true);
     mUpdateAddons->setEnabled(true);
   }
-
-  NewAddonUrls.clear();
-  ProgressBar1->hide();
-  if (DirectInstallOn) UpdateAddons();
+  return true;
 }
 
 // ---------------------------------------------------------------- removing
@@ -159,6 +162,13 @@ namespace {
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text) {
   return Ask::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+// The three lines that record a removed row: name and version, page, download link.
+void LogRemovedRow(const TStringGrid& grid, int r) {
+  WriteLog("  " + LangUtf8("LangStatRem"), grid.Cell(3, r) + " (" + grid.Cell(4, r) + ")");
+  WriteLog("    Addon-URL:", grid.Cell(2, r));
+  WriteLog("    Download-URL:", grid.Cell(5, r));
 }
 
 }  // namespace
@@ -172,9 +182,7 @@ void TForm1::RemoveSelectedAddons() {
   // Bottom up, so a deletion never moves a row that is still to be visited.
   for (int r = Grid.RowCount() - 1; r >= 1; --r) {
     if (Grid.Cell(1, r) != "1") continue;
-    WriteLog("  " + LangUtf8("LangStatRem"), Grid.Cell(3, r) + " (" + Grid.Cell(4, r) + ")");
-    WriteLog("    Addon-URL:", Grid.Cell(2, r));
-    WriteLog("    Download-URL:", Grid.Cell(5, r));
+    LogRemovedRow(Grid, r);
     DeleteGridRow(Grid, r);
     ++count;
   }
@@ -201,9 +209,7 @@ void TForm1::RemoveSingleAddon() {
     return;
   const std::string action = "[" + actionText.toStdString() + "]";
   WriteLog(action, LangUtf8("LangStatActStart"));
-  WriteLog("  " + LangUtf8("LangStatRem"), Grid.Cell(3, r) + " (" + Grid.Cell(4, r) + ")");
-  WriteLog("    Addon-URL:", Grid.Cell(2, r));
-  WriteLog("    Download-URL:", Grid.Cell(5, r));
+  LogRemovedRow(Grid, r);
   DeleteGridRow(Grid, r);
   CountAddons(Grid);
   SetStatusText("1" + LangText("LangStatRemItem") + QString::number(TotalAddons));

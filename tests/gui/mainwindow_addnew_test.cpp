@@ -506,8 +506,10 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
   });
   form_->cmdAddNewAddon->click();
   tick.stop();
-  // Direct install: the install run goes on its worker once the last entry is in; it ends
-  // with its totals shown.
+  // Direct install: the install run goes on its worker once the last entry is in, with its
+  // own progress bar over the three selected "New" rows; it ends with its totals shown.
+  EXPECT_TRUE(form_->ProgressBar1->isVisible());
+  EXPECT_EQ(form_->ProgressBar1->maximum(), 3);
   ASSERT_TRUE(WaitUntil([&] { return form_->TimerStatusClose->isActive(); }));
   for (const char* step : {"LangStatAddStepB", "LangStatAddStepC", "LangStatAddStepD"})
     EXPECT_EQ(seen.count(LangText(step)), 3) << step;
