@@ -19,6 +19,7 @@
 #include "GuiTestSupport.h"
 #include "SiteSettings.h"
 #include "TestServer.h"
+#include "TestSites.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uGridView.h"
@@ -92,13 +93,10 @@ class RunTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     for (FixtureSite* s : {&cf, &wow, &code}) s->srv.Start();
-    SiteSettings s;
+    SiteSettings s = LoopbackSiteSettings();
     s.curseforgeHost = cf.srv.host();
     s.wowinterfaceHost = wow.srv.host();
     s.codeHost = code.srv.host();
-    s.extraCaBundle = TestServer::CaFile();
-    s.connectTimeoutSeconds = 5;
-    s.stallTimeoutSeconds = 5;
     SetSiteSettings(s);
   }
   void TearDown() override {

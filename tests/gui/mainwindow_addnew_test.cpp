@@ -23,6 +23,7 @@
 #include "GuiTestSupport.h"
 #include "SiteSettings.h"
 #include "TestServer.h"
+#include "TestSites.h"
 #include "uAddNew.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
@@ -83,14 +84,11 @@ class AddNewTest : public MainWindowTest {
     wow_.srv.Start();
     engine_.srv.Start();
     code_.srv.Start();
-    SiteSettings s;
+    SiteSettings s = LoopbackSiteSettings();
     s.curseforgeHost = cf_.srv.host();
     s.wowinterfaceHost = wow_.srv.host();
     s.searchEngineHost = engine_.srv.host();
     s.codeHost = code_.srv.host();
-    s.extraCaBundle = TestServer::CaFile();
-    s.connectTimeoutSeconds = 5;
-    s.stallTimeoutSeconds = 5;
     SetSiteSettings(s);
     WriteSettings("en", 0);
     form_ = Start();

@@ -15,6 +15,7 @@
 #include "GuiTestSupport.h"
 #include "SiteSettings.h"
 #include "TestServer.h"
+#include "TestSites.h"
 #include "uAddonChanges.h"
 #include "uAddonSites.h"
 #include "uGridView.h"
@@ -102,12 +103,9 @@ struct ChangeLogSites {
              "</body></html>");
     wow.Start();
     cf.Start();
-    SiteSettings s = CurrentSiteSettings();
+    SiteSettings s = LoopbackSiteSettings(CurrentSiteSettings());
     s.wowinterfaceHost = wow.host();
     s.curseforgeHost = cf.host();
-    s.extraCaBundle = TestServer::CaFile();
-    s.connectTimeoutSeconds = 5;
-    s.stallTimeoutSeconds = 5;
     SetSiteSettings(s);
   }
 };

@@ -12,6 +12,7 @@
 #include "GuiTestSupport.h"
 #include "SiteSettings.h"
 #include "TestServer.h"
+#include "TestSites.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uGridView.h"
@@ -38,11 +39,8 @@ class RetiredSiteTest : public MainWindowTest {
               "</body></html>");
     cf_.Serve("/media/qt-10.2.zip", "PK", "application/zip");
     cf_.Start();
-    SiteSettings s = CurrentSiteSettings();
+    SiteSettings s = LoopbackSiteSettings(CurrentSiteSettings());
     s.curseforgeHost = cf_.host();
-    s.extraCaBundle = TestServer::CaFile();
-    s.connectTimeoutSeconds = 5;
-    s.stallTimeoutSeconds = 5;
     SetSiteSettings(s);
     WriteSettings("en", 0);
   }

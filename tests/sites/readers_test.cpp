@@ -8,6 +8,7 @@
 #include "HttpClient.h"
 #include "SiteSettings.h"
 #include "TestServer.h"
+#include "TestSites.h"
 #include "uAddonSites.h"
 
 namespace {
@@ -53,13 +54,10 @@ struct Sites {
     wow.srv.Start();
     cf.srv.Start();
     code.srv.Start();
-    SiteSettings s;
+    SiteSettings s = LoopbackSiteSettings();
     s.wowinterfaceHost = wow.srv.host();
     s.curseforgeHost = cf.srv.host();
     s.codeHost = code.srv.host();
-    s.extraCaBundle = TestServer::CaFile();
-    s.connectTimeoutSeconds = 5;
-    s.stallTimeoutSeconds = 5;
     SetSiteSettings(s);
   }
   int Hits() { return wow.hits + cf.hits + code.hits; }
