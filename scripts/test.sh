@@ -19,5 +19,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # ThreadSanitizer: Qt and the other system libraries are not built with it; tests/tsan.supp
 # names only them, so any report in our own code fails its test.
 bash scripts/build.sh build-tsan -DPELLMARCH_TSAN=ON -DPELLMARCH_GUI=ON -DPELLMARCH_TESTS=ON -DPELLMARCH_BENCH=OFF
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+# The suppressions are read by every test process, also by the one that runs as another
+# user to meet files it may not read: a copy of them lies where that user can read it too,
+# whatever the permissions of the folder this checkout is in.
+supp=$(mktemp)
+trap 'rm -f "$supp"' EXIT
+cp tests/tsan.supp "$supp"
+chmod 644 "$supp"
+TSAN_OPTIONS="suppressions=$supp halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure --parallel "$jobs"
