@@ -46,15 +46,17 @@ void TForm1::CheckForRetiredSiteAddons() {
     if (IsRetiredSiteRow(Grid, r)) ++count;
   Grid.Repaint();
   if (count == 0) return;
-  // The window stays locked until the user lets the rows be converted.
+  // The window stays locked until the user lets the rows be converted. The table is locked
+  // in the grid itself, which the view follows whenever it re-reads it (a language switch
+  // re-titles the columns, any change repaints).
   DisableCommandSet();
-  StringGrid1->setEnabled(false);
+  Grid.SetEnabled(false);
   panAttention->raise();
   panAttention->show();
 }
 
 void TForm1::ConvertRetiredSiteAddons() {
-  StringGrid1->setEnabled(true);
+  Grid.SetEnabled(true);
   for (int r = 1; r < Grid.RowCount(); ++r) {
     if (!IsRetiredSiteRow(Grid, r)) continue;
     // "?" until a check run has read the real version and download link.

@@ -16,6 +16,8 @@
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uGridView.h"
+#include "uHelp.h"
+#include "uInfo.h"
 #include "ulanguage.h"
 
 namespace {
@@ -279,4 +281,63 @@ TEST_F(RetiredSiteTest, NoticeTextsAreWholeInBothLanguages) {
     EXPECT_LE(title->x() + title->width(), form->panAttention->width() - 24);
     CloseAndWait(*form);
   }
+}
+
+// Until the button is pressed nothing may unlock the window: not a language switch (which
+// re-titles and repaints the table), not a repaint, not the about or help window.
+TEST_F(RetiredSiteTest, TheLockHoldsThroughLanguageSwitchesRepaintsAndHelpWindows) {
+  SaveDatabase(Rows(Cases(cf_.host())));
+  auto form = Start();
+  ASSERT_TRUE(form->panAttention->isVisible());
+  frmInfo = new TfrmInfo(form.get());
+  frmHelp = new TfrmHelp(form.get());
+  // The windows from the Help menu are really shown, and closed again once they are up.
+  Ask::setDialogDriver([](QDialog* d) {
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == d; }));
+    d->reject();
+  });
+  struct Reset {
+    ~Reset() {
+      Ask::setDialogDriver(nullptr);
+      frmInfo = nullptr;  // they go with their parent
+      frmHelp = nullptr;
+    }
+  } reset;
+
+  const auto expectLocked = [&](const char* after) {
+    SCOPED_TRACE(after);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->panAttention->isVisible());
+    EXPECT_FALSE(form->StringGrid1->isEnabled());
+    EXPECT_EQ(CommandSetStates(*form), std::vector<bool>(12, false));
+    // A right-click on a selected row opens no menu and changes no tick.
+    auto* m = form->StringGrid1->model();
+    const QPoint cell = form->StringGrid1->visualRect(m->index(0, 3)).center();
+    QTest::mousePress(form->StringGrid1->viewport(), Qt::RightButton, {}, cell);
+    QTest::mouseRelease(form->StringGrid1->viewport(), Qt::RightButton, {}, cell);
+    const QPoint tick = form->StringGrid1->visualRect(m->index(0, 1)).center();
+    QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, tick);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->popmnuMain->isVisible());
+    EXPECT_EQ(form->Grid.Cell(1, 1), "1");
+    form->popmnuMain->hide();
+  };
+
+  form->mDE->trigger();
+  expectLocked("German");
+  form->mEN->trigger();
+  expectLocked("English");
+  form->Grid.Repaint();
+  expectLocked("repaint");
+  form->mInfo->trigger();
+  expectLocked("about window");
+  form->cmdHelp->click();
+  expectLocked("help window");
+  EXPECT_FALSE(form->TimerAniRun->isActive());  // no run was started under the notice
+
+  // The button still unlocks it.
+  QTest::mouseClick(form->cmdConfirm, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return NoRunGoing(*form); }));
+  EXPECT_TRUE(form->StringGrid1->isEnabled());
+  EXPECT_TRUE(form->cmdCheckForAddonUpdates->isEnabled());
 }
