@@ -301,6 +301,14 @@ Um zu einer früheren Liste zurückzukehren, beenden Sie Pellmarch und kopieren 
         <source>LangStatWas</source>
         <translation>bisher</translation>
     </message>
+    <message id="LangStatLogPageUnreadable">
+        <source>LangStatLogPageUnreadable</source>
+        <translation>Seite konnte nicht gelesen werden:</translation>
+    </message>
+    <message id="LangStatLogInstallFailed">
+        <source>LangStatLogInstallFailed</source>
+        <translation>Installation fehlgeschlagen:</translation>
+    </message>
     <message id="LangAddonsTotal">
         <source>LangAddonsTotal</source>
         <translation>Addons insgesamt: </translation>
@@ -347,7 +355,7 @@ Um zu einer früheren Liste zurückzukehren, beenden Sie Pellmarch und kopieren 
     </message>
     <message id="LangStatSetDirectory">
         <source>LangStatSetDirectory</source>
-        <translation>AddOns-Ordner gewählt (siehe unten); er wird mit den Einstellungen gespeichert.</translation>
+        <translation>Der verwendete AddOns-Ordner steht unten; er wird mit den Einstellungen gespeichert.</translation>
     </message>
     <message id="LangStatLoadedDB">
         <source>LangStatLoadedDB</source>

@@ -301,6 +301,14 @@ To go back to an earlier list, close Pellmarch and copy one of the backups (addo
         <source>LangStatWas</source>
         <translation>was</translation>
     </message>
+    <message id="LangStatLogPageUnreadable">
+        <source>LangStatLogPageUnreadable</source>
+        <translation>Page could not be read:</translation>
+    </message>
+    <message id="LangStatLogInstallFailed">
+        <source>LangStatLogInstallFailed</source>
+        <translation>Installation failed:</translation>
+    </message>
     <message id="LangAddonsTotal">
         <source>LangAddonsTotal</source>
         <translation>Addons in total: </translation>
@@ -347,7 +355,7 @@ To go back to an earlier list, close Pellmarch and copy one of the backups (addo
     </message>
     <message id="LangStatSetDirectory">
         <source>LangStatSetDirectory</source>
-        <translation>AddOns folder chosen (see below); it is stored with the settings.</translation>
+        <translation>The AddOns folder in use is shown below; it is stored with the settings.</translation>
     </message>
     <message id="LangStatLoadedDB">
         <source>LangStatLoadedDB</source>

@@ -126,6 +126,38 @@ TChkAddUpdThread::TChkAddUpdThread(bool CreateSuspended) {
   if (!CreateSuspended) Start();
 }
 
+// A page that cannot be read tells nothing about the addon: the row keeps the version and
+// link last stored (the ones installed, or still to be installed), is marked "Error" and is
+// not counted, and the next check reads it again. A new version counts only once its
+// download link has been read as well.
+void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
+  const std::string version = GetAddonVersion(address);
+  if (version == kNotAvailable) {
+    WriteLog("    " + LangUtf8("LangStatLogPageUnreadable"), address);
+    row[7] = "Error";
+    return;
+  }
+  if (version == row[4]) {
+    // An earlier failed read marked the row; read well again, it is not known whether the
+    // stored version was installed, so it is offered for installing again.
+    if (row[7] == "Error") row[7] = "New";
+    return;
+  }
+  const std::string link = GetDownloadURL(address);
+  if (link == kNotAvailable) {
+    WriteLog("    " + LangUtf8("LangStatLogPageUnreadable"), address);
+    row[7] = "Error";
+    return;
+  }
+  ++RunCount;
+  WriteLog("    " + LangUtf8("LangStatLogNewAddVer") + version,
+           "(" + LangUtf8("LangStatWas") + ": " + row[4] + ")");
+  row[4] = version;
+  row[5] = link;
+  WriteLog("    Download-URL: ", row[5]);
+  row[7] = "New";
+}
+
 void TChkAddUpdThread::Execute() {
   try {
     RunCount = 0;
@@ -156,16 +188,7 @@ void TChkAddUpdThread::Execute() {
                "#" + std::to_string(i) + ": " + name + " (" + AddonProgressValue + ").");
       ReportStatus();
 
-      const std::string version = GetAddonVersion(address);
-      if (version != row[4]) {
-        ++RunCount;
-        WriteLog("    " + LangUtf8("LangStatLogNewAddVer") + version,
-                 "(" + LangUtf8("LangStatWas") + ": " + row[4] + ")");
-        row[4] = version;
-        row[5] = GetDownloadURL(address);
-        WriteLog("    Download-URL: ", row[5]);
-        row[7] = "New";
-      }
+      CheckRow(row, address);
       // Also for an unchanged version: a row that cannot be read stays marked.
       for (int j = 1; j <= 6; ++j)
         if (row[j] == kNotAvailable) row[7] = "Error";
@@ -185,22 +208,29 @@ void TDoAddUpdThread::Execute() {
   try {
     RunCount = 0;
     WriteLog("[" + LangUtf8("LangMnuUpdAdd") + "]", LangUtf8("LangStatActStart"));
+    // The progress counts every row handled; RunCount only those installed.
+    int32_t handled = 0;
     for (std::size_t i = 1; i < AddonList.size(); ++i) {
       TAddonRow& row = AddonList[i];
       if (row[1] != "1" || row[7] != "New") continue;
-      ++RunCount;
+      ++handled;
       const std::string link = row[5];
       const std::string name = row[3];
 
-      CurrPosValue = RunCount;
+      CurrPosValue = handled;
       AddonStatusValue = LangUtf8("LangStatUpdateAddon");
       AddonNameValue = name;
-      AddonProgressValue = PercentText(RunCount, AddonsToUpdate);
-      WriteLog("  [" + AddonStatusValue + "]", "#" + std::to_string(RunCount) + ": " + name +
+      AddonProgressValue = PercentText(handled, AddonsToUpdate);
+      WriteLog("  [" + AddonStatusValue + "]", "#" + std::to_string(handled) + ": " + name +
                                                    " (" + AddonProgressValue + ").");
       ReportStatus();
 
-      if (InstallAddon(link, addonsFolder_)) row[7] = "Updated";
+      if (!InstallAddon(link, addonsFolder_)) {
+        WriteLog("    " + LangUtf8("LangStatLogInstallFailed"), link);
+        continue;
+      }
+      ++RunCount;
+      row[7] = "Updated";
       WriteLog("    Download-URL: ", link);
       WriteLog("    " + LangUtf8("LangStatLogNewAddVer"), row[4]);
     }

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <string>
 
+#include "uAddonTable.h"
+
 // ---------------------------------------------------------------- progress texts
 // The percentage of row i of n, rounded half upward and followed by " %" ("33 %").
 std::string PercentText(int64_t i, int64_t n);
@@ -102,6 +104,10 @@ class TChkAddUpdThread : public TAddUpdThread {
 
  protected:
   void Execute() override;
+
+ private:
+  // Reads one selected row's page and records what it found (step 7 on of a row).
+  void CheckRow(TAddonRow& row, const std::string& address);
 };
 
 class TDoAddUpdThread : public TAddUpdThread {

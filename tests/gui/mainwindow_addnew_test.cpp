@@ -556,7 +556,7 @@ TEST_F(AddNewTest, ThreeEntriesGiveThreeRowsLogBlocksAndSavesThenOneInstallRun) 
   ASSERT_EQ(installStarts.size(), 1u);
   ASSERT_EQ(addEnds.size(), 3u);
   EXPECT_GT(installStarts[0], addEnds.back());
-  EXPECT_EQ(Utf8(form_->lblAddonName->text()), "3" + LangUtf8("LangStatUpdateAddonDone"));
+  EXPECT_EQ(Utf8(form_->lblAddonName->text()), "0" + LangUtf8("LangStatUpdateAddonDone"));
   for (int r = 1; r <= 4; ++r) EXPECT_EQ(g.Cell(7, r), r == 4 ? "Error" : "New") << r;
   form_->TimerStatusCloseTimer();  // the overlay closes, the commands come back
 

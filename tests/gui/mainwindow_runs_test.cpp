@@ -3,6 +3,7 @@
 #include <QAction>
 
 
+#include "AppFolder.h"
 #include "RunTestSites.h"
 #include "uMain_threads.h"
 
@@ -19,6 +20,12 @@ std::string VersionLine(const std::string& version, const std::string& was) {
          ": " + was + ")";
 }
 std::string LinkLine(const std::string& link) { return "    Download-URL:  " + link; }
+std::string UnreadableLine(const std::string& address) {
+  return "    " + LangUtf8("LangStatLogPageUnreadable") + " " + address;
+}
+std::string InstallFailedLine(const std::string& link) {
+  return "    " + LangUtf8("LangStatLogInstallFailed") + " " + link;
+}
 std::string InstallLine(int i, const std::string& name, const std::string& percent) {
   return "  [" + LangUtf8("LangStatUpdateAddon") + "] #" + std::to_string(i) + ": " + name +
          " (" + percent + ").";
@@ -112,10 +119,11 @@ TEST_F(RunTest, CheckRunThenInstallRunAcrossAllSites) {
   // The totals are shown while the overlay waits to close; the table takes input again.
   EXPECT_TRUE(form->StringGrid1->isEnabled());
   EXPECT_EQ(Utf8(form->lblStatus->text()), LangUtf8("LangStatFinished"));
-  EXPECT_EQ(Utf8(form->lblAddonName->text()), "4" + LangUtf8("LangStatCheckUpdateDone"));
+  // The page that could not be read is no new version.
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "3" + LangUtf8("LangStatCheckUpdateDone"));
   EXPECT_EQ(Utf8(form->lblProgress->text()), LangUtf8("LangAddonsTotal") + "8");
   EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)),
-            "4" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "8");
+            "3" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "8");
   EXPECT_FALSE(form->ProgressBar1->isVisible());
   ASSERT_TRUE(WaitUntil([&] { return !form->TimerAniRun->isActive(); }));
   EXPECT_TRUE(form->cmdUpdateAddons->isEnabled());
@@ -136,7 +144,7 @@ TEST_F(RunTest, CheckRunThenInstallRunAcrossAllSites) {
       {"Delta", "0", "4.0", "link-d", "Updated"},
       {"Elv / ElvUI", "1", "12.34", elvLink, "New"},
       {"Tukui", "1", "20.1", tukLink, "New"},  // unchanged and not yet installed
-      {"Gone", "1", "n/a", "n/a", "Error"},
+      {"Gone", "1", "1.0", "link-g", "Error"},  // unreadable: keeps what it had
       {"Unknown", "1", "n/a", "n/a", "Error"},
   };
   for (const auto& w : want) {
@@ -181,11 +189,11 @@ TEST_F(RunTest, CheckRunThenInstallRunAcrossAllSites) {
                        LinkLine(elvLink),
                        CheckLine(6, "Tukui", "75 %"),
                        CheckLine(7, "Gone", "88 %"),
-                       VersionLine("n/a", "1.0"),
-                       LinkLine("n/a"),
+                       UnreadableLine(wow.url("/downloads/info9-Gone.html")),
                        CheckLine(8, "Unknown", "100 %"),
+                       UnreadableLine("https://unknown.invalid/x"),
                        "  [" + LangUtf8("LangStatCheckUpdate") + LangUtf8("LangStatFinished") +
-                           "] 4" + LangUtf8("LangStatCheckUpdateDone") + " " +
+                           "] 3" + LangUtf8("LangStatCheckUpdateDone") + " " +
                            LangUtf8("LangAddonsTotal") + "8",
                        menu + LangUtf8("LangStatActEnd"),
                        kEndLine}));
@@ -209,7 +217,8 @@ TEST_F(RunTest, CheckRunThenInstallRunAcrossAllSites) {
                {"Tukui", "New"},     {"Bravo", "Ok"},        {"Delta", "Updated"},
                {"Gone", "Error"},    {"Unknown", "Error"}};
   for (const auto& w : after) EXPECT_EQ(g.Cell(7, RowOf(g, w.name)), w.status) << w.name;
-  EXPECT_EQ(Utf8(form->lblAddonName->text()), "4" + LangUtf8("LangStatUpdateAddonDone"));
+  // The Tukui archive could not be fetched: three of the four are updated.
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "3" + LangUtf8("LangStatUpdateAddonDone"));
   // After an install run Update stays off until the next check.
   EXPECT_FALSE(form->cmdUpdateAddons->isEnabled());
   EXPECT_FALSE(form->mUpdateAddons->isEnabled());
@@ -223,8 +232,8 @@ TEST_F(RunTest, CheckRunThenInstallRunAcrossAllSites) {
                 InstallLine(1, "Alpha", "25 %"), LinkLine(alphaLink), was + "Alpha-2.0",
                 InstallLine(2, "Charlie", "50 %"), LinkLine(charlieLink), was + "3.1",
                 InstallLine(3, "Elv / ElvUI", "75 %"), LinkLine(elvLink), was + "12.34",
-                InstallLine(4, "Tukui", "100 %"), LinkLine(tukLink), was + "20.1",
-                "  [" + LangUtf8("LangStatFinished") + "] 4" +
+                InstallLine(4, "Tukui", "100 %"), InstallFailedLine(tukLink),
+                "  [" + LangUtf8("LangStatFinished") + "] 3" +
                     LangUtf8("LangStatUpdateAddonDone") + " " + LangUtf8("LangAddonsTotal") + "8",
                 upd + LangUtf8("LangStatActEnd"), kEndLine}));
 
@@ -265,14 +274,23 @@ TEST_F(RunTest, InstallRunKeepsAFailedRowNewAndGoesOn) {
   EXPECT_EQ(Names(g), (std::vector<std::string>{"Missing", "Broken", "Skipped", "Good", "Fine"}));
   EXPECT_EQ(ReadFile(addons_.path() + "/Good/Good.toc"), "## Title: Good\n");
   EXPECT_EQ(cf.Hits("/media/Good.zip"), 1);  // the unselected row fetched nothing
+  // The progress numbers every row handled; the totals count only the installed one.
   EXPECT_EQ(progress.values, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(Utf8(form->lblAddonName->text()), "3" + LangUtf8("LangStatUpdateAddonDone"));
+  const std::string done = "1" + LangUtf8("LangStatUpdateAddonDone");
+  const std::string total = done + " " + LangUtf8("LangAddonsTotal") + "5";
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), done);
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), total);
   EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
-  const auto block = LastBlock("LangMnuUpdAdd");
-  ASSERT_EQ(block.size(), 1u + 3 * 3 + 3);
-  EXPECT_EQ(block[1], InstallLine(1, "Missing", "33 %"));
-  EXPECT_EQ(block[4], InstallLine(2, "Broken", "67 %"));
-  EXPECT_EQ(block[7], InstallLine(3, "Good", "100 %"));
+  const std::string upd = "[" + LangUtf8("LangMnuUpdAdd") + "] ";
+  EXPECT_EQ(LastBlock("LangMnuUpdAdd"),
+            (std::vector<std::string>{
+                upd + LangUtf8("LangStatActStart"),
+                InstallLine(1, "Missing", "33 %"), InstallFailedLine(cf.url("/media/Missing.zip")),
+                InstallLine(2, "Broken", "67 %"), InstallFailedLine(cf.url("/media/Broken.zip")),
+                InstallLine(3, "Good", "100 %"), LinkLine(cf.url("/media/Good.zip")),
+                "    " + LangUtf8("LangStatLogNewAddVer") + " 1",
+                "  [" + LangUtf8("LangStatFinished") + "] " + total,
+                upd + LangUtf8("LangStatActEnd"), kEndLine}));
 }
 
 TEST_F(RunTest, RunsOfNothingReportZero) {
@@ -318,9 +336,89 @@ TEST_F(RunTest, InstallWithoutAnAddOnsFolderInstallsNothing) {
                                cf.url("/media/Good.zip"), "Curseforge", "New")});
     RunAndWait(*form, [&] { form->UpdateAddons(); });
     EXPECT_EQ(form->Grid.Cell(7, 1), "New") << Utf8(folder);
-    EXPECT_EQ(Utf8(form->lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
+    EXPECT_EQ(Utf8(form->lblAddonName->text()), "0" + LangUtf8("LangStatUpdateAddonDone"));
   }
   EXPECT_FALSE(DirExists(scratch / "gone"));
   EXPECT_FALSE(DirExists("not defined"));
   EXPECT_EQ(cf.Hits("/media/"), 0);
+}
+
+// A page that cannot be read says nothing about the addon: the row keeps the version and link
+// last stored, through the close into the database, and the total counts no new version. A
+// later check that reads the pages again finds the real changes only.
+TEST_F(RunTest, UnreadablePagesKeepTheStoredVersionAndLinkAndCountNothing) {
+  const std::string alphaOld = cf.url("/media/Alpha-1.0.zip");
+  const std::string bravoOld = cf.url("/media/Bravo-1.0.zip");
+  const std::string charlieOld = cf.url("/media/Charlie-1.0.zip");
+  // Alpha's files page is down; Bravo shows a new version but its download page is down;
+  // Charlie reads well and is unchanged.
+  cf.Page("/wow/addons/bravo/files", "<h3 class='text-primary-500 text-lg'>Bravo-2.0</h3>");
+  cf.Page("/wow/addons/charlie/files", "<h3 class='text-primary-500 text-lg'>Charlie-1.0</h3>");
+  {
+    auto form = StartWindow();
+    FillTable(form->Grid,
+              {Row("1", cf.url("/wow/addons/alpha"), "Alpha", "Alpha-1.0", alphaOld, "Curseforge",
+                   "Updated"),
+               Row("1", cf.url("/wow/addons/bravo"), "Bravo", "Bravo-1.0", bravoOld, "Curseforge",
+                   "Ok"),
+               Row("1", cf.url("/wow/addons/charlie"), "Charlie", "Charlie-1.0", charlieOld,
+                   "Curseforge", "Ok")});
+    RunAndWait(*form, [&] { form->CheckForUpdates(); });
+    const TStringGrid& g = form->Grid;
+    struct Want {
+      std::string name, version, link, status;
+    } want[] = {{"Alpha", "Alpha-1.0", alphaOld, "Error"},
+                {"Bravo", "Bravo-1.0", bravoOld, "Error"},
+                {"Charlie", "Charlie-1.0", charlieOld, "Ok"}};
+    for (const auto& w : want) {
+      const int r = RowOf(g, w.name);
+      EXPECT_EQ(g.Cell(4, r), w.version) << w.name;
+      EXPECT_EQ(g.Cell(5, r), w.link) << w.name;
+      EXPECT_EQ(g.Cell(7, r), w.status) << w.name;
+    }
+    const std::string total =
+        "0" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "3";
+    EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), total);
+    // The unreadable version page is not followed by a read of the download page.
+    EXPECT_EQ(cf.Hits("/wow/addons/alpha/download"), 0);
+    EXPECT_EQ(cf.Hits("/wow/addons/bravo/download"), 1);
+    const auto block = LastBlock("LangMnuChkAddUpd");
+    ASSERT_EQ(block.size(), 9u);
+    bool hadTime = false;
+    EXPECT_EQ(block[1], CheckLine(1, "Alpha", "33 %"));
+    EXPECT_EQ(block[2], UnreadableLine(cf.url("/wow/addons/alpha")));
+    EXPECT_EQ(WithoutTimeText(block[3], hadTime), CheckLine(2, "Bravo", "67 %"));
+    EXPECT_EQ(block[4], UnreadableLine(cf.url("/wow/addons/bravo")));
+    EXPECT_EQ(WithoutTimeText(block[5], hadTime), CheckLine(3, "Charlie", "100 %"));
+    EXPECT_NE(block[6].find("] " + total), std::string::npos) << block[6];
+    CloseAndWait(*form);
+  }
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  EXPECT_EQ(stored.Cell(4, RowOf(stored, "Alpha")), "Alpha-1.0");
+  EXPECT_EQ(stored.Cell(5, RowOf(stored, "Alpha")), alphaOld);
+  EXPECT_EQ(stored.Cell(4, RowOf(stored, "Bravo")), "Bravo-1.0");
+  EXPECT_EQ(stored.Cell(5, RowOf(stored, "Bravo")), bravoOld);
+  EXPECT_NE(ReadFile(AppDataFolder() + "addondb.xml").find("Alpha-1.0"), std::string::npos);
+
+  // The sites are back. Bravo's new version now counts; Alpha's page shows the version it
+  // had, which is not a new one, but whether it was installed is not known after the
+  // failed read, so it is offered again.
+  cf.Page("/wow/addons/alpha/files", "<h3 class='text-primary-500 text-lg'>Alpha-1.0</h3>");
+  cf.Page("/wow/addons/bravo/download",
+          "<p class='text-sm'>Not started? <a href='/media/Bravo-2.0.zip'>try again</a></p>");
+  cf.Page("/media/Bravo-2.0.zip", "PK");
+  auto form = StartWindow();
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  const TStringGrid& g = form->Grid;
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)),
+            "1" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "3");
+  EXPECT_EQ(g.Cell(4, RowOf(g, "Alpha")), "Alpha-1.0");
+  EXPECT_EQ(g.Cell(5, RowOf(g, "Alpha")), alphaOld);
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Alpha")), "New");
+  EXPECT_EQ(g.Cell(4, RowOf(g, "Bravo")), "Bravo-2.0");
+  EXPECT_EQ(g.Cell(5, RowOf(g, "Bravo")), cf.url("/media/Bravo-2.0.zip"));
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Bravo")), "New");
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Charlie")), "Ok");
 }
