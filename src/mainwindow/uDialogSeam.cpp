@@ -55,13 +55,16 @@ bool takeAnswer(Answer& out) {
 
 QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                      QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton) {
+                                     QMessageBox::StandardButton defaultButton,
+                                     QMessageBox::Icon icon) {
   record(Kind::Question, title, text);
   if (state().scripted) {
     Answer a;
     return takeAnswer(a) ? a.button : QMessageBox::Yes;
   }
-  return QMessageBox::question(parent, title, text, buttons, defaultButton);
+  QMessageBox box(icon, title, text, buttons, parent);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void information(QWidget* parent, const QString& title, const QString& text) {

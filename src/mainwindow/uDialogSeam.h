@@ -34,10 +34,11 @@ struct Record {
   QString text;
 };
 
-// Question box with the question icon; answers the button pressed.
+// Question box, with the question icon unless another is given; answers the button pressed.
 QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                      QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton);
+                                     QMessageBox::StandardButton defaultButton,
+                                     QMessageBox::Icon icon = QMessageBox::Question);
 // Message boxes with an OK button and the information or the error icon.
 void information(QWidget* parent, const QString& title, const QString& text);
 void error(QWidget* parent, const QString& title, const QString& text);

@@ -159,9 +159,10 @@ bool TForm1::AddEntriesFromDialog() {
 // ---------------------------------------------------------------- removing
 namespace {
 
+// A removal is asked with the warning icon: it takes rows off the list for good.
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text) {
-  return Ask::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                       QMessageBox::Yes) == QMessageBox::Yes;
+  return Ask::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                       QMessageBox::Warning) == QMessageBox::Yes;
 }
 
 // The three lines that record a removed row: name and version, page, download link.

@@ -2,6 +2,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
@@ -177,4 +180,40 @@ TEST_F(RemoveTest, SingleRemovalWithTheTitleRowCurrentAsksNothing) {
   form_->RemoveSingleAddon();
   EXPECT_TRUE(Asked(Ask::Kind::Question).empty());
   EXPECT_EQ(form_->Grid.RowCount(), 5);
+}
+
+// Both removal questions as a person meets them: the real box with the warning icon, Yes and
+// No, Yes the default; No keeps every row.
+TEST_F(RemoveTest, TheQuestionsAreWarningBoxesWithYesAsTheDefault) {
+  form_->Grid.SetRow(2);
+  const std::function<void()> commands[] = {[&] { form_->cmdRemoveAddon->click(); },
+                                            [&] { form_->pmRem->trigger(); }};
+  Ask::setScripted(false);
+  for (const auto& command : commands) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QPushButton* defaultButton = nullptr;
+    QAbstractButton* yes = nullptr;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll.stop();
+      icon = box->icon();
+      buttons = box->standardButtons();
+      yes = box->button(QMessageBox::Yes);
+      defaultButton = box->defaultButton();
+      box->button(QMessageBox::No)->click();
+    });
+    poll.start();
+    command();
+    poll.stop();
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_NE(yes, nullptr);
+    EXPECT_EQ(defaultButton, yes);
+  }
+  Ask::setScripted(true);
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"Alpha", "Bagger", "Charlie", "Delta"}));
 }
