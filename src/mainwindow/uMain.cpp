@@ -690,7 +690,14 @@ void TForm1::PaintHeaderGradient() {
 void TForm1::SetStatusText(const QString& text) { StatusBar1->setPanelText(0, text); }
 
 void TForm1::ShowDialogCentred(QDialog* dialog) {
-  dialog->move(CenteredDialogPos(frameGeometry(), dialog->frameGeometry().size()));
+  // Before its first showing a dialog has neither its final size (the showing adjusts a
+  // dialog that was never sized) nor a frame; the window manager gives it the frame this
+  // window has, so that one stands in until the dialog's own is known.
+  dialog->ensurePolished();
+  if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
+  QSize outer = dialog->frameGeometry().size();
+  if (!dialog->windowHandle()) outer += frameGeometry().size() - geometry().size();
+  dialog->move(CenteredDialogPos(frameGeometry(), outer));
   Ask::execDialog(dialog);
 }
 

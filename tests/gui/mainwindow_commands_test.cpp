@@ -15,6 +15,8 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QThread>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdio>
@@ -294,13 +296,46 @@ TEST_F(MainWindowTest, ShowingADialogCentredPlacesItOverTheWindow) {
   QDialog dialog(form.get());
   dialog.setObjectName("probe");
   dialog.resize(300, 200);
+  QRect shownAt;
+  Ask::setDialogDriver([&](QDialog* d) {
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == d; }));
+    shownAt = d->frameGeometry();
+    d->reject();
+  });
   form->ShowDialogCentred(&dialog);
-  const QRect f = form->frameGeometry();
-  EXPECT_EQ(dialog.frameGeometry().topLeft(),
-            CenteredDialogPos(f, dialog.frameGeometry().size()));
+  Ask::setDialogDriver(nullptr);
+  EXPECT_EQ(shownAt.topLeft(), CenteredDialogPos(form->frameGeometry(), shownAt.size()));
   auto shown = Asked(Ask::Kind::Dialog);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "probe");
+}
+
+// As a person sees it: really shown, each dialog's frame is centred on the window's frame, at
+// its first showing (before which its frame and, when it was never sized, its size are not
+// yet known) as at the next.
+TEST_F(MainWindowTest, ShownDialogsAreCentredFromTheirFirstShowing) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  form->show();
+  ASSERT_TRUE(WaitUntil([&] { return form->windowHandle() && form->isVisible(); }));
+  QDialog sized(form.get());
+  sized.resize(300, 200);
+  QDialog laidOut(form.get());
+  auto* layout = new QVBoxLayout(&laidOut);
+  layout->addWidget(new QLabel(QString(80, QChar('x')), &laidOut));
+  layout->addWidget(new QLineEdit(&laidOut));
+  std::vector<std::string> seen;
+  Ask::setDialogDriver([&](QDialog* d) {
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == d; }));
+    const QRect outer = d->frameGeometry();
+    const QPoint want = CenteredDialogPos(form->frameGeometry(), outer.size());
+    seen.push_back(std::to_string(outer.x() - want.x()) + "," + std::to_string(outer.y() - want.y()));
+    d->reject();
+  });
+  for (int showing = 0; showing < 2; ++showing)
+    for (QDialog* d : {&sized, &laidOut}) form->ShowDialogCentred(d);
+  Ask::setDialogDriver(nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>(4, "0,0"));
 }
 
 TEST_F(MainWindowTest, ResizingRepaintsTheHeaderAndFitsTheStatusBars) {

@@ -194,18 +194,24 @@ TEST_F(DialogsTest, EveryDialogCommandShowsItsWindowCentred) {
       {[&] { form_->mShortHelp->trigger(); }, "frmHelp"},
       {[&] { form_->pmAddonChanges->trigger(); }, "frmAddonChanges"},
   };
+  // Each window is really shown, and measured once it is up with its frame.
+  QPoint offset;
+  Ask::setDialogDriver([&](QDialog* d) {
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == d; }));
+    offset = d->frameGeometry().topLeft() -
+             CenteredDialogPos(form_->frameGeometry(), d->frameGeometry().size());
+    d->reject();
+  });
   for (const auto& c : cases) {
     Ask::clearAsked();
+    offset = {-1, -1};
     c.fire();
     auto shown = Asked(Ask::Kind::Dialog);
     ASSERT_EQ(shown.size(), 1u) << c.dialog;
     EXPECT_EQ(shown[0].title, c.dialog);
-    auto* d = form_->findChild<QDialog*>(c.dialog);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->frameGeometry().topLeft(),
-              CenteredDialogPos(form_->frameGeometry(), d->frameGeometry().size()))
-        << c.dialog;
+    EXPECT_EQ(offset, QPoint(0, 0)) << c.dialog;
   }
+  Ask::setDialogDriver(nullptr);
 }
 
 TEST_F(DialogsTest, AboutWindowShowsTheLogOfARunAndTheWholeLicence) {
