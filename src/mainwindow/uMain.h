@@ -284,6 +284,11 @@ class TForm1 : public QMainWindow {
   void AddNewAddons();
   // The dialog and the reading of its entries; true when entries were added.
   bool AddEntriesFromDialog();
+  // While the entries are read the window is locked as during a run: the command set and
+  // the table are off and a close waits. The unlocking switches Update on when an entry was
+  // added.
+  void LockForAdding();
+  void UnlockAfterAdding(bool anyAdded);
   // Remove the selected rows, or the current row, after a Yes/No question.
   void RemoveSelectedAddons();
   void RemoveSingleAddon();
@@ -393,6 +398,7 @@ class TForm1 : public QMainWindow {
 
   QTimer* closeRetry_ = nullptr;
   bool closeWaveStarted_ = false;
+  bool adding_ = false;  // AddEntriesFromDialog is reading its entries
   bool closed_ = false;
   bool logOpen_ = false;
   bool settingsInHand_ = false;

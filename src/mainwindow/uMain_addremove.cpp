@@ -16,10 +16,11 @@
 
 namespace {
 
-// The pages of an entry are read on the main thread; in between, the window repaints and
-// its timers run. Input is held back until the adding is over, so no command, close or
-// second adding can start under it and change the table, the log or the database.
-void KeepWindowAlive() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+// The pages of an entry are read on the main thread; in between, the window handles its
+// events: it repaints, its timers run, and input reaches it. The command set and the table
+// are off meanwhile, so a click given while a page was being read is dropped rather than run
+// under the adding (or, held back, long after it).
+void KeepWindowAlive() { QCoreApplication::processEvents(); }
 
 std::string AsciiLower(std::string s) {
   for (char& c : s)
@@ -94,6 +95,16 @@ bool TForm1::AddEntriesFromDialog() {
     return false;
   }
 
+  // No command, close or second adding may start under the adding and change the table,
+  // the log or the database; the window is unlocked however the adding ends.
+  int added = 0;
+  LockForAdding();
+  struct Unlock {
+    TForm1* form;
+    const int& added;
+    ~Unlock() { form->UnlockAfterAdding(added > 0); }
+  } unlock{this, added};
+
   const QStringList entries = NewAddonUrls;  // the count is taken once, before the first
   for (const QString& entry : entries) {
     ProgressBar1->setValue(1);
@@ -150,10 +161,30 @@ bool TForm1::AddEntriesFromDialog() {
       if (Grid.Cell(c, r) == kNotAvailable) Grid.SetCell(7, r, "Error");
     Grid.SetRow(r);
     SaveDatabase();
+    ++added;  // Update comes on with the unlocking
+  }
+  return true;
+}
+
+void TForm1::LockForAdding() {
+  adding_ = true;
+  DisableCommandSet();
+  Grid.SetEnabled(false);
+}
+
+void TForm1::UnlockAfterAdding(bool anyAdded) {
+  // Input that came during the last save is dropped like the rest.
+  try {
+    KeepWindowAlive();
+  } catch (...) {
+  }
+  Grid.SetEnabled(true);
+  EnableCommandSet();
+  if (anyAdded) {
     cmdUpdateAddons->setEnabled(true);
     mUpdateAddons->setEnabled(true);
   }
-  return true;
+  adding_ = false;
 }
 
 // ---------------------------------------------------------------- removing

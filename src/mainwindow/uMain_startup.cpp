@@ -201,8 +201,9 @@ void TForm1::FinishStart() {
 // ---------------------------------------------------------------- closing
 void TForm1::FormCloseQuery(bool& CanClose) {
   CanClose = false;
-  // A run counts as going until its status overlay has closed again.
-  if (TimerAniRun->isActive()) return;
+  // A run counts as going until its status overlay has closed again; an adding until its
+  // last entry is in.
+  if (TimerAniRun->isActive() || adding_) return;
   if (GnomeAnimationsOn) {
     // Wave once; a wave still playing from the start-up is waited for, not restarted.
     if (!closeWaveStarted_) {
