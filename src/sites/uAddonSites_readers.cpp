@@ -40,6 +40,10 @@ std::string TocVersionCut(const std::string& toc) {
   const auto q = static_cast<long long>(text::Pos("## Title: ", toc));
   std::string s = text::Copy(toc, p, q - p);
   s = text::ReplaceAll(s, "## Version: ", "");
+  // Carriage returns go with the line feeds: a .toc with CR LF (or CR) line ends gives the
+  // same version as one with LF ends. A CR kept in the version would be read back from the
+  // database as a blank, and the suite would count as new at every check after a restart.
+  s = text::ReplaceAll(s, "\r", "");
   return text::ReplaceAll(s, "\n", "");
 }
 

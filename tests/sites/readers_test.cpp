@@ -116,11 +116,18 @@ TEST(Readers, TocVersionCut) {
     std::string toc;
     std::string want;
   } cases[] = {
+      // Every kind of line end gives the same version: a carriage return kept in it would
+      // come back from the database as a blank and make the suite new at every check.
       {"LF", "## Interface: 90000\n## Version: 11.21\n## Title: ElvUI\n", "11.21"},
-      {"CR LF", "## Interface: 90000\r\n## Version: 11.21\r\n## Title: ElvUI\r\n", "11.21\r"},
+      {"CR LF", "## Interface: 90000\r\n## Version: 11.21\r\n## Title: ElvUI\r\n", "11.21"},
+      {"CR only", "## Interface: 90000\r## Version: 11.21\r## Title: ElvUI\r", "11.21"},
+      {"last line without ending", "## Version: 11.21\r\n## Title: ElvUI", "11.21"},
       {"lines between", "## Version: 1.0\n## Author: x\n## Title: T\n", "1.0## Author: x"},
+      {"lines between, CR LF", "## Version: 1.0\r\n## Author: x\r\n## Title: T\r\n",
+       "1.0## Author: x"},
       {"no title", "## Version: 11.21\n## Notes: n\n", ""},
       {"title first", "## Title: T\n## Version: 11.21\n", ""},
+      {"title first, CR LF", "## Title: T\r\n## Version: 11.21\r\n", ""},
       {"neither", "## Interface: 90000\n", ""},
       {"empty", "", ""},
       // Without the version marker the cut starts at the first byte and ends with the "#"
@@ -249,7 +256,7 @@ TEST(Readers, SuiteVersionsComeFromTheTocFiles) {
   sites.code.srv.Serve("/Tukz/Tukui/raw/master/Tukui/Tukui.toc",
                        "## Interface: 90000\n## Version: 20.1\n## Title: Tukui\n", "text/plain");
   sites.Start();
-  EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "12.34\r");
+  EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "12.34");
   EXPECT_EQ(GetAddonVersion(TukuiRepoURL()), "20.1");
 }
 
