@@ -27,6 +27,8 @@ std::string TukuiRepoURL() { return CodeHostAddress() + "/Tukz/Tukui"; }
 
 void SetUserAgent() { SetHttpUserAgent(kUserAgent); }
 
+std::string RequestAddress(const std::string& link) { return text::ReplaceAll(link, " ", "%20"); }
+
 char GetAddonSource(const std::string& address) {
   static constexpr char kLetters[4] = {'E', 'T', 'W', 'C'};
   const auto prefixes = SitePrefixes();
@@ -116,9 +118,13 @@ std::string GetDownloadURL(const std::string& address) {
             Evaluate(address + "/download", R"(//p[@class="text-sm"]/a/resolve-html(.))");
         // Without a link nothing more is requested and the download page's own final
         // address stands as the answer. Otherwise the archive is fetched only to learn
-        // where its redirects end; the body is not kept.
+        // where its redirects end; the body is not kept. A link that leads nowhere else is
+        // answered as the page has it, not in its encoded request form, so the archive is
+        // later stored under the name the page shows.
         if (link.empty()) return LastReachedUrl();
-        return Fetch(link).finalUrl;
+        const std::string request = RequestAddress(link);
+        const std::string reached = Fetch(request).finalUrl;
+        return reached == request ? link : reached;
       }
       default:
         return kNotAvailable;

@@ -248,6 +248,33 @@ TEST(Readers, CurseForgePages) {
   EXPECT_EQ(sites.cf.hits - before, 2);  // the download page and its redirect; no archive
 }
 
+TEST(Readers, CurseForgeLinkWithBlanksIsFetchedEncodedAndKeptAsThePageHasIt) {
+  Sites sites;
+  auto& c = sites.cf.srv;
+  c.Serve("/wow/addons/direct/download",
+          "<p class='text-sm'><a href='/media/files/My Addon 1.0.zip'>try again</a></p>");
+  c.Serve("/media/files/My Addon 1.0.zip", "PK archive bytes", "application/zip");
+  c.Serve("/wow/addons/moved/download",
+          "<p class='text-sm'><a href='/api/file/My Addon'>try again</a></p>");
+  c.Redirect("/api/file/My Addon", "/media/files/Moved-2.0.zip");
+  c.Serve("/media/files/Moved-2.0.zip", "PK archive bytes", "application/zip");
+  sites.Start();
+  struct Case {
+    const char* addon;
+    std::string want;
+  } cases[] = {
+      // Not moved on: the answer is the link itself, blanks and all, so the archive is later
+      // stored under the name with blanks.
+      {"direct", c.url("/media/files/My Addon 1.0.zip")},
+      {"moved", c.url("/media/files/Moved-2.0.zip")},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(GetDownloadURL(c.url(std::string("/wow/addons/") + k.addon)), k.want) << k.addon;
+  const std::string paths = sites.cf.Paths();
+  EXPECT_NE(paths.find("/media/files/My Addon 1.0.zip "), std::string::npos) << paths;
+  EXPECT_NE(paths.find("/api/file/My Addon "), std::string::npos) << paths;
+}
+
 TEST(Readers, SuiteVersionsComeFromTheTocFiles) {
   Sites sites;
   sites.code.srv.Serve("/elvui/elvui/raw/master/ElvUI/ElvUI.toc",
