@@ -224,7 +224,7 @@ TEST_F(InstallerTest, BlanksInTheLastSegmentGoOutEncodedAndStayInTheName) {
 TEST_F(InstallerTest, NamesAsLongAsTheFileSystemAllowsInstall) {
   // Every name may be 255 bytes long: the archive's, its folders' and its files'. The work
   // names of the download, the unpacking and the folder swap must not grow with them.
-  const std::string archive = std::string(246, 'z') + ".zip";
+  const std::string archive = std::string(251, 'z') + ".zip";
   const std::string folder245(245, 'F'), folder255(255, 'G');
   const std::string file250 = std::string(246, 'f') + ".lua", file255 = std::string(251, 'g') + ".lua";
   WriteFile(addons + "/" + folder255 + "/old.lua", "an older version is replaced");
