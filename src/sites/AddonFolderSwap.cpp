@@ -1,12 +1,15 @@
 #include "AddonFolderSwap.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "TextUtil.h"
 #include "uFileHelpers.h"
 
@@ -14,17 +17,78 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNewPrefix = ".pellmarch-new-";
-const char* const kOldPrefix = ".pellmarch-old-";
+const char* const kCopyPrefix = ".pellmarch-copy-";
+const char* const kAsidePrefix = ".pellmarch-aside-";
+const char* const kRecordPrefix = ".pellmarch-name-";
+// The names of earlier versions, which carried the addon's name.
+const char* const kLegacyNewPrefix = ".pellmarch-new-";
+const char* const kLegacyOldPrefix = ".pellmarch-old-";
 
 bool Rename(const fs::path& from, const fs::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// The rest of own after prefix, or "" when own does not begin with it.
+std::string AfterPrefix(const std::string& own, const std::string& prefix) {
+  if (own.size() <= prefix.size() || !text::StartsWith(own, prefix)) return {};
+  return own.substr(prefix.size());
+}
+
+// A name no entry of dir has at this moment, of the form prefix + six random letters.
+// Only this program's one installation at a time makes such names, so it stays free.
+std::string FreeWorkName(const fs::path& dir, const char* prefix) {
+  std::string name;
+  const int fd = CreateUniqueBeside((dir / "x").string(), prefix, name);
+  if (fd < 0) return {};
+  ::close(fd);
+  ::unlink(name.c_str());
+  return name;
+}
+
+// The record that names the addon an aside folder holds: a new file, its bytes flushed to
+// disk before the caller moves the folder aside, so an aside folder never exists without
+// its complete record. Answers the record's path ("" on failure) and sets aside to the
+// folder name that goes with it.
+std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::path& aside) {
+  const std::string prefix = kRecordPrefix;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    std::string record;
+    const int fd = CreateUniqueBeside((dir / "x").string(), kRecordPrefix, record);
+    if (fd < 0) return {};
+    const bool written = WriteAllBytes(fd, name) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+      ::unlink(record.c_str());
+      return {};
+    }
+    aside = dir / (kAsidePrefix + AfterPrefix(fs::path(record).filename().string(), prefix));
+    if (!PathExists(aside.string())) return record;
+    ::unlink(record.c_str());  // an aside folder of that name is there already: new letters
+  }
+  return {};
+}
+
+// The addon name a record holds; "" when it cannot be read or is no plain folder name
+// (a record must never lead a folder out of the AddOns folder).
+std::string ReadAsideRecord(const fs::path& record) {
+  std::string name;
+  try {
+    if (!ReadFileIfExists(record.string(), name)) return {};
+  } catch (...) {
+    return {};
+  }
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    return {};
+  return name;
+}
+
 enum class Exchange { kDone, kUnsupported, kFailed };
+
+std::atomic<bool> g_exchangeAllowed{true};
 
 // Swaps two folders in one step: at no moment is either name missing.
 Exchange ExchangeFolders(const fs::path& a, const fs::path& b) {
+  if (!g_exchangeAllowed) return Exchange::kUnsupported;
   if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
     return Exchange::kDone;
   // Older kernels and some file systems (network shares among them) lack the exchange.
@@ -32,53 +96,64 @@ Exchange ExchangeFolders(const fs::path& a, const fs::path& b) {
   return Exchange::kFailed;
 }
 
+// An aside folder is the addon itself when its namesake is missing (it is put back), and a
+// finished replacement's leftover when the namesake is there (it is deleted). True when
+// the aside folder is gone.
+bool SettleAside(const fs::path& target, const fs::path& aside) {
+  if (!PathExists(aside.string())) return true;
+  if (!PathExists(target.string())) return Rename(aside, target);
+  return RemoveTree(aside.string());
+}
+
 // The old folder is moved aside and the new one moved in: two renames, between which the
-// addon is missing for a moment. A crash there leaves the old folder under its aside name,
-// which SettleInterruptedSwaps puts back.
-bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const fs::path& aside) {
-  if (!Rename(target, aside)) return false;
-  if (!Rename(fresh, target)) {
-    Rename(aside, target);
+// addon is missing for a moment. A crash there leaves the old folder aside with its name
+// record, and SettleInterruptedSwaps puts it back.
+bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::string& name) {
+  fs::path aside;
+  const std::string record = WriteAsideRecord(target.parent_path(), name, aside);
+  if (record.empty()) return false;
+  if (!Rename(target, aside)) {
+    ::unlink(record.c_str());
     return false;
   }
-  RemoveTree(aside);
+  if (!Rename(fresh, target)) {
+    // The record stays while the old folder is still aside, so that the next settling
+    // puts it back if this rename fails too.
+    if (Rename(aside, target)) ::unlink(record.c_str());
+    return false;
+  }
+  if (RemoveTree(aside.string())) ::unlink(record.c_str());
   return true;
 }
 
-// An aside folder is the addon itself when its namesake is missing (it is put back), and a
-// finished replacement's leftover when the namesake is there (it is deleted).
-bool SettleAside(const fs::path& target, const fs::path& aside) {
-  if (!PathExists(aside)) return true;
-  if (!PathExists(target)) return Rename(aside, target);
-  return RemoveTree(aside);
-}
-
 }  // namespace
+
+void AllowFolderExchange(bool allowed) { g_exchangeAllowed = allowed; }
 
 bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
                         const std::string& name) {
   const fs::path dir(addons);
   const fs::path target = dir / name;
-  const fs::path fresh = dir / (kNewPrefix + name);
-  const fs::path aside = dir / (kOldPrefix + name);
-
-  if (!SettleAside(target, aside) || !RemoveTree(fresh)) return false;
-  if (!CopyFolderTree(source, fresh.string())) {
+  // A fresh work name each time: whatever an earlier replacement left behind, deletable or
+  // not, stands in nobody's way.
+  const std::string fresh = FreeWorkName(dir, kCopyPrefix);
+  if (fresh.empty()) return false;
+  if (!CopyFolderTree(source, fresh)) {
     RemoveTree(fresh);
     return false;
   }
 
-  if (!PathExists(target)) {
+  if (!PathExists(target.string())) {
     if (Rename(fresh, target)) return true;
     RemoveTree(fresh);
     return false;
   }
   switch (ExchangeFolders(fresh, target)) {
     case Exchange::kDone:
-      RemoveTree(fresh);  // now the old folder
+      RemoveTree(fresh);  // now the old folder; one that cannot be deleted is settled later
       return true;
     case Exchange::kUnsupported:
-      if (SwapByTwoRenames(fresh, target, aside)) return true;
+      if (SwapByTwoRenames(fresh, target, name)) return true;
       break;
     case Exchange::kFailed:
       break;
@@ -97,11 +172,24 @@ void SettleInterruptedSwaps(const std::string& addons) {
     names.push_back(it->path().filename().string());
   }
   const fs::path dir(addons);
-  const std::string oldPrefix = kOldPrefix, newPrefix = kNewPrefix;
+  std::vector<std::string> records;
   for (const std::string& own : names) {
-    if (own.size() > newPrefix.size() && text::StartsWith(own, newPrefix))
-      RemoveTree(dir / own);
-    else if (own.size() > oldPrefix.size() && text::StartsWith(own, oldPrefix))
-      SettleAside(dir / own.substr(oldPrefix.size()), dir / own);
+    std::string rest;
+    if (!AfterPrefix(own, kCopyPrefix).empty() || !AfterPrefix(own, kLegacyNewPrefix).empty()) {
+      RemoveTree((dir / own).string());
+    } else if (!(rest = AfterPrefix(own, kAsidePrefix)).empty()) {
+      const fs::path record = dir / (kRecordPrefix + rest);
+      const std::string addon = ReadAsideRecord(record);
+      if (!addon.empty()) SettleAside(dir / addon, dir / own);
+    } else if (!(rest = AfterPrefix(own, kLegacyOldPrefix)).empty()) {
+      SettleAside(dir / rest, dir / own);
+    } else if (!AfterPrefix(own, kRecordPrefix).empty()) {
+      records.push_back(own);
+    }
   }
+  // A record outlives its aside folder only by a moment (or, when the write of the record
+  // was interrupted, it never had one).
+  for (const std::string& own : records)
+    if (!PathExists((dir / (kAsidePrefix + AfterPrefix(own, kRecordPrefix))).string()))
+      RemoveTree((dir / own).string());
 }

@@ -50,7 +50,7 @@ int CreateUniqueBeside(const std::string& base, const char* infix, std::string& 
       c = kLetters[r % (sizeof kLetters - 1)];
       r /= sizeof kLetters - 1;
     }
-    name = base + infix + suffix;
+    name = ParentOf(base) + infix + suffix;
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -36,10 +36,12 @@ void LinkOrCopyFile(const std::string& path, const std::string& backup);
 // Writes all of bytes to fd, going on after interrupted writes; false on an error.
 bool WriteAllBytes(int fd, std::string_view bytes);
 
-// Creates a new empty file named base + infix + six random letters, one that no file had,
-// with mode 0666 less the process's umask (applied by the kernel: reading the umask means
-// setting it, which races with every other thread that creates files). Answers the open
-// descriptor and sets name, or -1 with errno set.
+// Creates a new empty file in the folder of base, named infix + six random letters, one
+// that no file had, with mode 0666 less the process's umask (applied by the kernel: reading
+// the umask means setting it, which races with every other thread that creates files).
+// The name does not grow with base's own name, so a file whose name is as long as the file
+// system allows still gets one. Answers the open descriptor and sets name (the full path),
+// or -1 with errno set.
 int CreateUniqueBeside(const std::string& base, const char* infix, std::string& name);
 
 // Creates the folder with all missing parents; false when that fails.

@@ -30,6 +30,10 @@ std::string GetAddonVersion(const std::string& address);  // "n/a" on failure
 std::string GetDownloadURL(const std::string& address);   // "n/a" on failure
 std::string GetChangeLog(const std::string& address);     // "" on failure
 
+// The address a link is requested under: every blank as "%20" (the HTTP client refuses
+// blanks). Links are kept and stored as the pages give them; only the request is encoded.
+std::string RequestAddress(const std::string& link);
+
 // The text cuts of the readers, open for tests.
 std::string TocVersionCut(const std::string& toc);
 std::string CleanChangeLog(const std::string& text);

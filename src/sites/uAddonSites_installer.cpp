@@ -153,7 +153,7 @@ std::string DownloadArchive(const std::string& link, const std::string& folder) 
   try {
     SetUserAgent();
     const std::string name = DownloadName(link, GetAddonSource(link));
-    const std::string address = text::ReplaceAll(link, " ", "%20");
+    const std::string address = RequestAddress(link);
     if (!text::StartsWith(link, "http://") && !text::StartsWith(link, "https://"))
       return kDownloadError;
     if (!UsableFileName(name)) return kDownloadError;

@@ -27,6 +27,8 @@ std::string TukuiRepoURL() { return CodeHostAddress() + "/Tukz/Tukui"; }
 
 void SetUserAgent() { SetHttpUserAgent(kUserAgent); }
 
+std::string RequestAddress(const std::string& link) { return text::ReplaceAll(link, " ", "%20"); }
+
 char GetAddonSource(const std::string& address) {
   static constexpr char kLetters[4] = {'E', 'T', 'W', 'C'};
   const auto prefixes = SitePrefixes();
@@ -40,6 +42,10 @@ std::string TocVersionCut(const std::string& toc) {
   const auto q = static_cast<long long>(text::Pos("## Title: ", toc));
   std::string s = text::Copy(toc, p, q - p);
   s = text::ReplaceAll(s, "## Version: ", "");
+  // Carriage returns go with the line feeds: a .toc with CR LF (or CR) line ends gives the
+  // same version as one with LF ends. A CR kept in the version would be read back from the
+  // database as a blank, and the suite would count as new at every check after a restart.
+  s = text::ReplaceAll(s, "\r", "");
   return text::ReplaceAll(s, "\n", "");
 }
 
@@ -112,9 +118,13 @@ std::string GetDownloadURL(const std::string& address) {
             Evaluate(address + "/download", R"(//p[@class="text-sm"]/a/resolve-html(.))");
         // Without a link nothing more is requested and the download page's own final
         // address stands as the answer. Otherwise the archive is fetched only to learn
-        // where its redirects end; the body is not kept.
+        // where its redirects end; the body is not kept. A link that leads nowhere else is
+        // answered as the page has it, not in its encoded request form, so the archive is
+        // later stored under the name the page shows.
         if (link.empty()) return LastReachedUrl();
-        return Fetch(link).finalUrl;
+        const std::string request = RequestAddress(link);
+        const std::string reached = Fetch(request).finalUrl;
+        return reached == request ? link : reached;
       }
       default:
         return kNotAvailable;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -86,4 +87,26 @@ TEST(AtomicFile, LinkLoopsAreRefused) {
   ASSERT_EQ(::symlink("b", (dir / "a").c_str()), 0);
   ASSERT_EQ(::symlink("a", (dir / "b").c_str()), 0);
   EXPECT_THROW(SaveFileAtomically(dir / "a", "x"), std::runtime_error);
+}
+
+TEST(AtomicFile, NamesAsLongAsTheFileSystemAllowsAreSavedAndLinked) {
+  // The temporary names beside a file must not be longer than the file's own name allows.
+  TempDir dir;
+  for (const std::size_t length : {250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = dir / std::string(length, 'n');
+    const std::string backup = dir / std::string(length, 'b');
+    for (const char* bytes : {"first", "second"}) {
+      ASSERT_NO_THROW(SaveFileAtomically(name, bytes));
+      EXPECT_EQ(ReadFile(name), bytes);
+      ASSERT_NO_THROW(LinkOrCopyFile(name, backup));
+      EXPECT_EQ(ReadFile(backup), bytes);
+    }
+  }
+  // Nothing but the files themselves is left beside them.
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{std::string(250, 'n'), std::string(250, 'b'),
+                                          std::string(255, 'n'), std::string(255, 'b')}));
 }

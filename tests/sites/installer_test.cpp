@@ -221,6 +221,27 @@ TEST_F(InstallerTest, BlanksInTheLastSegmentGoOutEncodedAndStayInTheName) {
   EXPECT_EQ(ReadFile(addons + "/A/two.lua"), "two");
 }
 
+TEST_F(InstallerTest, NamesAsLongAsTheFileSystemAllowsInstall) {
+  // Every name may be 255 bytes long: the archive's, its folders' and its files'. The work
+  // names of the download, the unpacking and the folder swap must not grow with them.
+  const std::string archive = std::string(251, 'z') + ".zip";
+  const std::string folder245(245, 'F'), folder255(255, 'G');
+  const std::string file250 = std::string(246, 'f') + ".lua", file255 = std::string(251, 'g') + ".lua";
+  WriteFile(addons + "/" + folder255 + "/old.lua", "an older version is replaced");
+  const std::string link = http.url("/files/" + archive);
+  for (const std::string version : {"v1", "v2"}) {  // the second round replaces both folders
+    SCOPED_TRACE(version);
+    const std::string zip = MakeZipBytes({{folder245 + "/" + file250, "250 " + version},
+                                          {folder255 + "/" + file255, "255 " + version}});
+    Answer("/files/" + archive, zip);
+    ASSERT_TRUE(InstallAddon(link, addons));
+    EXPECT_EQ(Snapshot(addons + "/" + folder245), (Tree{{file250, "250 " + version}}));
+    EXPECT_EQ(Snapshot(addons + "/" + folder255), (Tree{{file255, "255 " + version}}));
+    EXPECT_EQ(Snapshot(Archive()), (Tree{{archive, zip}}));
+    ExpectNoWorkNames();
+  }
+}
+
 TEST_F(InstallerTest, DownloadArchiveNamesTheFileAfterTheLink) {
   Answer("/files/Addon.zip", "archive bytes");
   Answer("/files/ Padded.zip ", "padded bytes");
@@ -374,8 +395,19 @@ TEST_F(InstallerTest, NothingAnEarlierInstallationLeftReachesAddOns) {
 }
 
 TEST_F(InstallerTest, InterruptedSwapIsPutBackByTheNextInstallation) {
-  // A crash between moving AddOns/A aside and moving the new A in left A only under its
-  // aside name. Whatever the next installation brings, A comes back.
+  // A crash between moving AddOns/A aside and moving the new A in left A only aside (with a
+  // half copy beside it). Whatever the next installation brings, A comes back: from the
+  // fixed-length work names of this version (the aside folder's name record says whose it
+  // is) as from the names of earlier versions, which carried the addon's name.
+  struct Leftovers {
+    const char* naming;
+    std::string aside, copy;
+    Tree records;
+  } namings[] = {
+      {"fixed-length", ".pellmarch-aside-k3Xq9Z", ".pellmarch-copy-Pw7Rt2",
+       {{".pellmarch-name-k3Xq9Z", "A"}}},
+      {"earlier versions", ".pellmarch-old-A", ".pellmarch-new-A", {}},
+  };
   const std::string damaged = kAddonV1.substr(0, kAddonV1.size() / 2);
   struct Case {
     const char* what;
@@ -387,22 +419,93 @@ TEST_F(InstallerTest, InterruptedSwapIsPutBackByTheNextInstallation) {
       {"another addon", MakeZipBytes({{"D/D.toc", "## Title: D\n"}}), true, "## Title: A old\n"},
       {"damaged archive", damaged, false, "## Title: A old\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(addons + "/A");
-    WriteFile(addons + "/.pellmarch-old-A/A.toc", "## Title: A old\n");
-    WriteFile(addons + "/.pellmarch-new-A/A.toc", "half a copy");
-    Answer("/files/Next.zip", c.archive);
-    EXPECT_EQ(InstallAddon(http.url("/files/Next.zip"), addons), c.answer);
-    EXPECT_EQ(ReadFile(addons + "/A/A.toc"), c.aToc);
+  for (const Leftovers& left : namings) {
+    SCOPED_TRACE(left.naming);
+    auto leaveBehind = [&](const std::string& asideToc) {
+      WriteFile(addons + "/" + left.aside + "/A.toc", asideToc);
+      WriteFile(addons + "/" + left.copy + "/A.toc", "half a copy");
+      for (const auto& [record, name] : left.records) WriteFile(addons + "/" + record, name);
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      fs::remove_all(addons + "/A");
+      leaveBehind("## Title: A old\n");
+      Answer("/files/Next.zip", c.archive);
+      EXPECT_EQ(InstallAddon(http.url("/files/Next.zip"), addons), c.answer);
+      EXPECT_EQ(ReadFile(addons + "/A/A.toc"), c.aToc);
+      ExpectNoWorkNames();
+    }
+    // Once A is in place again, a leftover aside copy is only an old version.
+    WriteFile(addons + "/A/A.toc", "## Title: A old\n");
+    leaveBehind("## Title: A older\n");
+    Answer("/files/Next.zip", MakeZipBytes({{"D/D.toc", "## Title: D\n"}}));
+    ASSERT_TRUE(InstallAddon(http.url("/files/Next.zip"), addons));
+    EXPECT_EQ(ReadFile(addons + "/A/A.toc"), "## Title: A old\n");
     ExpectNoWorkNames();
   }
-  // Once A is in place again, a leftover aside copy is only an old version.
-  WriteFile(addons + "/.pellmarch-old-A/A.toc", "## Title: A older\n");
-  Answer("/files/Next.zip", MakeZipBytes({{"D/D.toc", "## Title: D\n"}}));
-  ASSERT_TRUE(InstallAddon(http.url("/files/Next.zip"), addons));
-  EXPECT_EQ(ReadFile(addons + "/A/A.toc"), "## Title: A old\n");
-  ExpectNoWorkNames();
+}
+
+// Root deletes whatever it likes, so as root the test runs itself again as the user nobody,
+// whose run does the work; true when that run passed.
+bool RanAsNobody(const std::string& test, std::string& output) {
+  char self[4096] = {0};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return false;
+  const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                              std::string(self, static_cast<std::size_t>(n)) +
+                              "' --gtest_filter='" + test + "' 2>&1";
+  FILE* child = ::popen(command.c_str(), "r");
+  if (!child) return false;
+  char buf[4096];
+  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, child)) > 0;) output.append(buf, got);
+  const int status = ::pclose(child);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+         output.find("[  PASSED  ] 1 test") != std::string::npos;
+}
+
+TEST_F(InstallerTest, LeftoversThatCannotBeDeletedBlockNoLaterInstallation) {
+  if (::geteuid() == 0) {
+    std::string output;
+    EXPECT_TRUE(RanAsNobody("InstallerTest.LeftoversThatCannotBeDeletedBlockNoLaterInstallation",
+                            output))
+        << output;
+    return;
+  }
+  // The old A holds a folder whose files may not be deleted (a read-only folder), so the
+  // old A cannot be cleared away once the new one is in place.
+  auto lockedFolder = [](const std::string& path) {
+    WriteFile(path + "/locked/data.lua", "cannot be deleted");
+    fs::permissions(path + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  };
+  auto workNames = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(addons))
+      if (e.path().filename().string().rfind(".pellmarch-", 0) == 0)
+        names.push_back(e.path().filename().string());
+    return names;
+  };
+  const std::string link = http.url("/files/Addon.zip");
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "folders exchanged" : "two renames");
+    AllowFolderExchange(exchange);
+    fs::remove_all(addons + "/A");
+    WriteFile(addons + "/A/A.toc", "## Title: A old\n");
+    lockedFolder(addons + "/A");
+    Answer("/files/Addon.zip", kAddonV1);
+    // Only the clean-up fails: the answer is true, and the old A stays behind.
+    EXPECT_TRUE(InstallAddon(link, addons));
+    EXPECT_EQ(ReadFile(addons + "/A/A.toc"), "## Title: A v1\n");
+    EXPECT_FALSE(workNames().empty());
+    // Leftovers of earlier versions' names that cannot be deleted block nothing either.
+    lockedFolder(addons + "/.pellmarch-new-A");
+    lockedFolder(addons + "/.pellmarch-old-A");
+
+    Answer("/files/Addon.zip", kAddonV2);
+    EXPECT_TRUE(InstallAddon(link, addons));
+    EXPECT_EQ(Snapshot(addons + "/A"), (Tree{{"A.toc", "## Title: A v2\n"}, {"two.lua", "two"}}));
+    EXPECT_EQ(ReadFile(addons + "/B/B.toc"), "## Title: B v2\n");
+  }
+  AllowFolderExchange(true);
 }
 
 TEST_F(InstallerTest, FilingArchivesIsHousekeepingThatDecidesNothing) {
@@ -487,4 +590,63 @@ TEST(AddonFolderSwap, TheAddonIsNeverMissingWhileItIsReplaced) {
   watcher.join();
   EXPECT_EQ(missing, 0) << "of " << polls << " polls";
   EXPECT_EQ(Snapshot(dir / "AddOns"), (Tree{{"A", "<dir>"}, {"A/A.toc", "v1"}}));
+}
+
+// Replacements as on a file system that cannot exchange two folders, for one scope.
+struct WithoutFolderExchange {
+  WithoutFolderExchange() { AllowFolderExchange(false); }
+  ~WithoutFolderExchange() { AllowFolderExchange(true); }
+};
+
+TEST(AddonFolderSwap, TwoRenamesReplaceTheFolderAndLeaveNoWorkNames) {
+  WithoutFolderExchange twoRenames;
+  const std::string longName(255, 'L');
+  for (const std::string& name : {std::string("A"), longName}) {
+    SCOPED_TRACE(name.size());
+    TempDir dir;
+    WriteFile(dir / "v1/A.toc", "v1");
+    WriteFile(dir / "v2/A.toc", "v2");
+    WriteFile(dir / ("AddOns/" + name + "/old.lua"), "old");
+    for (const char* version : {"v1", "v2"}) {
+      ASSERT_TRUE(ReplaceAddonFolder(dir / version, dir / "AddOns", name)) << version;
+      EXPECT_EQ(Snapshot(dir / "AddOns"), (Tree{{name, "<dir>"}, {name + "/A.toc", version}}));
+    }
+  }
+}
+
+TEST(AddonFolderSwap, SettlingTakesTheAddonNameFromTheAsideRecord) {
+  const std::string longName(255, 'L');
+  const std::string aside = ".pellmarch-aside-Ab12Cd", record = ".pellmarch-name-Ab12Cd";
+  struct Case {
+    const char* what;
+    Tree before, after;
+  } cases[] = {
+      {"put back under a name as long as names may be",
+       {{aside + "/A.toc", "old"}, {record, longName}},
+       {{longName, "<dir>"}, {longName + "/A.toc", "old"}}},
+      {"a leftover once the addon is back",
+       {{aside + "/A.toc", "older"}, {record, "A"}, {"A/A.toc", "new"}},
+       {{"A", "<dir>"}, {"A/A.toc", "new"}}},
+      {"a record whose folder never got aside", {{record, "A"}}, {}},
+      // Without a usable record nobody can say whose folder it is: it may be the only copy
+      // of an addon, so it stays, and nothing is moved out of the AddOns folder.
+      {"no record", {{aside + "/A.toc", "old"}}, {{aside, "<dir>"}, {aside + "/A.toc", "old"}}},
+      {"an empty record",
+       {{aside + "/A.toc", "old"}, {record, ""}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, ""}}},
+      {"a record leading out of the folder",
+       {{aside + "/A.toc", "old"}, {record, "../Outside"}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, "../Outside"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directories(dir / "AddOns");
+    for (const auto& [path, bytes] : c.before) WriteFile(dir / ("AddOns/" + path), bytes);
+    SettleInterruptedSwaps(dir / "AddOns");
+    Tree want;
+    for (const auto& [path, bytes] : c.after) want["AddOns/" + path] = bytes;
+    want["AddOns"] = "<dir>";
+    EXPECT_EQ(Snapshot(dir.path()), want);
+  }
 }

@@ -116,11 +116,18 @@ TEST(Readers, TocVersionCut) {
     std::string toc;
     std::string want;
   } cases[] = {
+      // Every kind of line end gives the same version: a carriage return kept in it would
+      // come back from the database as a blank and make the suite new at every check.
       {"LF", "## Interface: 90000\n## Version: 11.21\n## Title: ElvUI\n", "11.21"},
-      {"CR LF", "## Interface: 90000\r\n## Version: 11.21\r\n## Title: ElvUI\r\n", "11.21\r"},
+      {"CR LF", "## Interface: 90000\r\n## Version: 11.21\r\n## Title: ElvUI\r\n", "11.21"},
+      {"CR only", "## Interface: 90000\r## Version: 11.21\r## Title: ElvUI\r", "11.21"},
+      {"last line without ending", "## Version: 11.21\r\n## Title: ElvUI", "11.21"},
       {"lines between", "## Version: 1.0\n## Author: x\n## Title: T\n", "1.0## Author: x"},
+      {"lines between, CR LF", "## Version: 1.0\r\n## Author: x\r\n## Title: T\r\n",
+       "1.0## Author: x"},
       {"no title", "## Version: 11.21\n## Notes: n\n", ""},
       {"title first", "## Title: T\n## Version: 11.21\n", ""},
+      {"title first, CR LF", "## Title: T\r\n## Version: 11.21\r\n", ""},
       {"neither", "## Interface: 90000\n", ""},
       {"empty", "", ""},
       // Without the version marker the cut starts at the first byte and ends with the "#"
@@ -241,6 +248,33 @@ TEST(Readers, CurseForgePages) {
   EXPECT_EQ(sites.cf.hits - before, 2);  // the download page and its redirect; no archive
 }
 
+TEST(Readers, CurseForgeLinkWithBlanksIsFetchedEncodedAndKeptAsThePageHasIt) {
+  Sites sites;
+  auto& c = sites.cf.srv;
+  c.Serve("/wow/addons/direct/download",
+          "<p class='text-sm'><a href='/media/files/My Addon 1.0.zip'>try again</a></p>");
+  c.Serve("/media/files/My Addon 1.0.zip", "PK archive bytes", "application/zip");
+  c.Serve("/wow/addons/moved/download",
+          "<p class='text-sm'><a href='/api/file/My Addon'>try again</a></p>");
+  c.Redirect("/api/file/My Addon", "/media/files/Moved-2.0.zip");
+  c.Serve("/media/files/Moved-2.0.zip", "PK archive bytes", "application/zip");
+  sites.Start();
+  struct Case {
+    const char* addon;
+    std::string want;
+  } cases[] = {
+      // Not moved on: the answer is the link itself, blanks and all, so the archive is later
+      // stored under the name with blanks.
+      {"direct", c.url("/media/files/My Addon 1.0.zip")},
+      {"moved", c.url("/media/files/Moved-2.0.zip")},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(GetDownloadURL(c.url(std::string("/wow/addons/") + k.addon)), k.want) << k.addon;
+  const std::string paths = sites.cf.Paths();
+  EXPECT_NE(paths.find("/media/files/My Addon 1.0.zip "), std::string::npos) << paths;
+  EXPECT_NE(paths.find("/api/file/My Addon "), std::string::npos) << paths;
+}
+
 TEST(Readers, SuiteVersionsComeFromTheTocFiles) {
   Sites sites;
   sites.code.srv.Serve("/elvui/elvui/raw/master/ElvUI/ElvUI.toc",
@@ -249,7 +283,7 @@ TEST(Readers, SuiteVersionsComeFromTheTocFiles) {
   sites.code.srv.Serve("/Tukz/Tukui/raw/master/Tukui/Tukui.toc",
                        "## Interface: 90000\n## Version: 20.1\n## Title: Tukui\n", "text/plain");
   sites.Start();
-  EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "12.34\r");
+  EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "12.34");
   EXPECT_EQ(GetAddonVersion(TukuiRepoURL()), "20.1");
 }
 

@@ -139,6 +139,31 @@ TEST(UnzipAll, UnpacksTreeBesideArchiveReplacingFilesAndKeepingOthers) {
   EXPECT_EQ(got, want);
 }
 
+TEST(UnzipAll, NamesAsLongAsTheFileSystemAllowsUnpackAndReplace) {
+  // A name may be 255 bytes long; the work files of the unpacking must not make it longer.
+  const std::string folder245(245, 'F'), folder255(255, 'G');
+  const std::string file250 = std::string(246, 'f') + ".lua", file255 = std::string(251, 'g') + ".lua";
+  auto archive = [&](const std::string& version) {
+    return std::vector<ZipEntry>{{folder245 + "/" + file250, "250 " + version},
+                                 {folder255 + "/", "", ZipEntry::kDir},
+                                 {folder255 + "/" + file255, "255 " + version},
+                                 {file255, "top " + version}};
+  };
+  TempDir dir;
+  for (const char* version : {"v1", "v2"}) {  // the second round replaces every file
+    SCOPED_TRACE(version);
+    MakeZip(dir / "a.zip", archive(version));
+    ASSERT_NO_THROW(UnzipAll(dir / "a.zip", dir / "out"));
+    const std::string v = version;
+    EXPECT_EQ(Snapshot(dir / "out"), (std::map<std::string, std::string>{
+                                         {folder245, "<dir>"},
+                                         {folder245 + "/" + file250, "250 " + v},
+                                         {folder255, "<dir>"},
+                                         {folder255 + "/" + file255, "255 " + v},
+                                         {file255, "top " + v}}));
+  }
+}
+
 TEST(UnzipAll, NotAnArchiveThrows) {
   TempDir dir;
   const std::string good = MakeZipBytes({{"A/x.lua", std::string(5000, 'x')}});
