@@ -36,6 +36,25 @@ class FlagGuard {
   bool old_;
 };
 
+// Switches a widget's painting off for the life of the object. It switches it on again only
+// when it was on before: Qt keeps a widget that was switched off by name off even after its
+// parent is switched on again, so a widget that was off only through its parent is left alone.
+class UpdatesOff {
+ public:
+  explicit UpdatesOff(QWidget* widget) : widget_(widget), wasOn_(widget->updatesEnabled()) {
+    if (wasOn_) widget_->setUpdatesEnabled(false);
+  }
+  ~UpdatesOff() {
+    if (wasOn_) widget_->setUpdatesEnabled(true);
+  }
+  UpdatesOff(const UpdatesOff&) = delete;
+  UpdatesOff& operator=(const UpdatesOff&) = delete;
+
+ private:
+  QWidget* widget_;
+  bool wasOn_;
+};
+
 QRect CheckRect(const QStyleOptionViewItem& option) {
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
@@ -430,17 +449,20 @@ void TAddonGridView::syncRow(int gridRow) {
 
 void TAddonGridView::syncFromGrid() {
   FlagGuard guard(syncing_);
-  // Thousands of rows may change their hidden state at once: paint once at the end.
-  const bool updates = viewport()->updatesEnabled();
-  viewport()->setUpdatesEnabled(false);
   const TStringGrid& g = grid();
-  verticalHeader()->setDefaultSectionSize(g.DefaultRowHeight());
-  for (int c = 0; c < model_->columnCount(); ++c)
-    if (columnWidth(c) != g.ColWidth(c)) setColumnWidth(c, g.ColWidth(c));
-  for (int r = 1; r <= model_->rowCount(); ++r) syncRow(r);
+  {
+    // Thousands of columns or rows may change their width, height or hidden state at once.
+    // While the view paints, every section resized makes its header work out where that
+    // section now lies on screen, a walk over all the sections before it; with painting off
+    // a resize only records the size, and the headers are laid out once afterwards.
+    UpdatesOff paintOnceAtTheEnd(this);
+    verticalHeader()->setDefaultSectionSize(g.DefaultRowHeight());
+    for (int c = 0; c < model_->columnCount(); ++c)
+      if (columnWidth(c) != g.ColWidth(c)) setColumnWidth(c, g.ColWidth(c));
+    for (int r = 1; r <= model_->rowCount(); ++r) syncRow(r);
+  }
   setEnabled(g.Enabled());
   applyCurrentFromGrid();
-  viewport()->setUpdatesEnabled(updates);
   viewport()->update();
 }
 

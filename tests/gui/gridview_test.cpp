@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <ostream>
@@ -465,6 +467,154 @@ TEST(GridViewLarge, FiveThousandRowsLoadAndFilterWithoutWidgetsPerRow) {
   view.scrollToBottom();
   QApplication::processEvents();
   EXPECT_TRUE(view.viewport()->findChildren<QWidget*>().isEmpty());
+}
+
+// The rows the view shows, as grid rows.
+std::vector<int> ShownGridRows(const TAddonGridView& view) {
+  std::vector<int> out;
+  for (int m = 0; m < view.gridModel()->rowCount(); ++m)
+    if (!view.isRowHidden(m)) out.push_back(m + 1);
+  return out;
+}
+
+TEST(GridViewLarge, FilterOnManyRowsLaysOutWhatShowsAndARebuildKeepsTheRest) {
+  constexpr int kRows = 3000;
+  constexpr int kTitle = 31;  // shown rows take the title row's height, not the default 24
+  std::vector<Row> rows;
+  for (int i = 1; i <= kRows; ++i)
+    rows.push_back(AddonRow(i, "1", "Addon " + std::to_string(i), "Ok"));
+  TStringGrid grid;
+  MakeAddonGrid(grid, rows);
+  grid.SetRowHeight(0, kTitle);
+  TAddonGridView view(grid);
+  view.resize(900, 600);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const QHeaderView* vh = view.verticalHeader();
+  const QScrollBar* bar = view.verticalScrollBar();
+  // What the person scrolls through: the shown rows one under the other, and no more.
+  auto expectScrollRange = [&](int length) {
+    QApplication::processEvents();  // the view fits its scroll bar after a change
+    EXPECT_EQ(vh->length(), length);
+    EXPECT_EQ(bar->maximum(), std::max(0, length - view.viewport()->height()));
+  };
+
+  // "addon 12" matches rows 12, 120-129 and 1200-1299.
+  std::vector<int> matching = {12};
+  for (int r = 120; r <= 129; ++r) matching.push_back(r);
+  for (int r = 1200; r <= 1299; ++r) matching.push_back(r);
+  ASSERT_EQ(FilterAddonList(grid, "addon 12"), 111u);
+  EXPECT_EQ(ShownGridRows(view), matching);
+  for (int r : matching) EXPECT_EQ(view.rowHeight(r - 1), kTitle) << r;
+  EXPECT_EQ(view.rowViewportPosition(120 - 1), kTitle);  // right under row 12
+  EXPECT_EQ(view.rowViewportPosition(1299 - 1), 110 * kTitle - bar->value());
+  expectScrollRange(111 * kTitle);
+
+  // A row added while filtered resets the model, and with it every row of the view; the
+  // view takes the hidden rows from the grid again. The new row has the default height.
+  grid.SetRowCount(kRows + 2);
+  grid.SetCell(3, kRows + 1, "Added later");
+  std::vector<int> withAdded = matching;
+  withAdded.push_back(kRows + 1);
+  EXPECT_EQ(ShownGridRows(view), withAdded);
+  EXPECT_EQ(view.rowHeight(1200 - 1), kTitle);
+  expectScrollRange(111 * kTitle + grid.DefaultRowHeight());
+
+  // Cleared: every row back, at the title row's height, the last one reachable.
+  ShowAllRows(grid);
+  EXPECT_EQ(ShownGridRows(view).size(), static_cast<std::size_t>(kRows + 1));
+  for (int m = 0; m <= kRows; ++m)
+    if (view.rowHeight(m) != kTitle) ADD_FAILURE() << "row " << m + 1 << ": " << view.rowHeight(m);
+  expectScrollRange((kRows + 1) * kTitle);
+  view.scrollToBottom();
+  QApplication::processEvents();
+  const QRect last = view.visualRect(view.gridModel()->index(kRows, 3));
+  EXPECT_TRUE(view.viewport()->rect().contains(last)) << last.top() << ".." << last.bottom();
+  EXPECT_TRUE(view.updatesEnabled());
+}
+
+TEST(GridViewLarge, WideTableLaysOutEveryWidthAndKeepsADraggedOne) {
+  constexpr int kCols = 3000;
+  TStringGrid grid;
+  std::vector<TGridColumn> defs;
+  for (int i = 0; i < kCols; ++i) defs.push_back({"column " + std::to_string(i), 20 + i % 37, i == 0});
+  grid.SetColumns(defs);
+  grid.SetFixedCols(1);
+  grid.SetRowCount(3);
+  grid.SetFixedRows(1);
+  grid.SetCell(kCols, 2, "last");
+  TAddonGridView view(grid);
+  view.resize(900, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const QHeaderView* hh = view.horizontalHeader();
+
+  // Every column as wide as the grid says, each starting where the one before it ends.
+  auto expectLaidOut = [&] {
+    int x = 0;
+    int wrong = -1;
+    for (int c = 0; c < grid.ColCount() && wrong < 0; ++c) {
+      if (view.columnWidth(c) != grid.ColWidth(c) || hh->sectionPosition(c) != x) wrong = c;
+      x += grid.ColWidth(c);
+    }
+    EXPECT_EQ(wrong, -1) << "column " << wrong << ": width " << view.columnWidth(wrong)
+                         << " at " << hh->sectionPosition(wrong);
+    QApplication::processEvents();  // the view fits its scroll bar after a change
+    EXPECT_EQ(hh->length(), x);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), x - view.viewport()->width());
+  };
+  expectLaidOut();
+
+  // The user drags a border: the grid keeps the width, the columns after it move along.
+  const int after = hh->sectionPosition(1501);
+  view.horizontalHeader()->resizeSection(1500, grid.ColWidth(1500) + 200);
+  EXPECT_EQ(grid.ColWidth(1500), 20 + 1499 % 37 + 200);
+  EXPECT_EQ(hh->sectionPosition(1501), after + 200);
+
+  // Titles written into the grid re-sync the view, which keeps the dragged width; a width
+  // set in the grid (as from the settings) reaches the view.
+  grid.SetColumnTitle(4, "Name");
+  grid.SetColWidth(2999, 333);
+  EXPECT_EQ(view.columnWidth(1500), grid.ColWidth(1500));
+  EXPECT_EQ(view.columnWidth(2999), 333);
+  expectLaidOut();
+}
+
+// Notes that a widget was painted.
+class PaintSeen : public QObject {
+ public:
+  explicit PaintSeen(QWidget* w) { w->installEventFilter(this); }
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+TEST_F(GridViewTest, PaintsAgainAfterABulkChangeWhileItsWindowPaintedNothing) {
+  QWidget window;
+  auto* view = new TAddonGridView(grid, &window);
+  window.resize(1000, 400);
+  view->resize(1000, 400);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.setUpdatesEnabled(false);
+  EXPECT_EQ(FilterAddonList(grid, "elv"), 1u);
+  ShowAllRows(grid);
+  window.setUpdatesEnabled(true);
+  QApplication::processEvents();
+
+  // The table is painted when its content changes again.
+  PaintSeen rows(view->viewport());
+  PaintSeen titles(view->horizontalHeader()->viewport());
+  grid.SetCell(3, 2, "Tukui Classic");
+  grid.SetColumnTitle(2, "Addon name");
+  QApplication::processEvents();
+  EXPECT_TRUE(rows.painted);
+  EXPECT_TRUE(titles.painted);
+  delete view;  // before the fixture's grid goes
 }
 
 }  // namespace
