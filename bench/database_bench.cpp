@@ -4,14 +4,19 @@
 // so it has to grow linearly and stay far below a second. Goals: the 20k/5k ratio (linear
 // work gives 4) and the 20k time itself. Then the reader alone on wide files of n and 4n
 // columns or attributes, shapes whose cost once grew with the square of the file: a
-// linear reader gives a ratio near 4, a quadratic one 16. Exits 1 when a goal is missed.
+// linear reader gives a ratio near 4, a quadratic one 16. First of all, in child processes
+// of their own: files of 1 MB and 10 MB that state far more than they hold, each of which
+// must load or be refused within 2 s and 100 MB at 1 MB. Exits 1 when a goal is missed.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AppFolder.h"
 #include "BenchTiming.h"
+#include "ChildRun.h"
 #include "StringGrid.h"
 #include "TestFiles.h"
 #include "uAddonSites.h"
@@ -135,10 +140,191 @@ int ReaderGrowth(const char* name, std::string (*make)(int), int n) {
   return bench::Verdict(goal.c_str(), best.Ratio(), 6.0);
 }
 
+// ---------------------------------------------------------------- hostile files
+
+// The file of a first start: the number column, seven column definitions, the title row.
+std::string FirstStartFile() {
+  TStringGrid g;
+  InitAddonTable(g);
+  return GridToXml(g);
+}
+
+void ReplaceOnce(std::string& s, const std::string& from, const std::string& to) {
+  const std::size_t at = s.find(from);
+  if (at == std::string::npos) {
+    std::printf("database: \"%s\" not found in the file being built\n", from.c_str());
+    std::exit(1);
+  }
+  s.replace(at, from.size(), to);
+}
+
+// A comment after <CONFIG> brings the file to the given size.
+std::string PaddedTo(std::string xml, std::size_t bytes) {
+  const std::string open = "<CONFIG>\n", comment = "<!---->\n";
+  if (xml.size() + comment.size() < bytes) {
+    std::string pad(bytes - xml.size() - comment.size(), ' ');
+    ReplaceOnce(xml, open, open + "<!--" + pad + "-->\n");
+  }
+  return xml;
+}
+
+// Counts as large as the length of the file would once let through.
+std::string PlainColumns(std::size_t bytes) {
+  std::string xml = FirstStartFile();
+  ReplaceOnce(xml, "columnsenabled=\"True\"", "columnsenabled=\"False\"");
+  ReplaceOnce(xml, "columncount=\"8\"", "columncount=\"" + std::to_string(bytes - 4096) + "\"");
+  return PaddedTo(xml, bytes);
+}
+
+std::string ColumnDefinitions(std::size_t bytes) {
+  std::string xml = FirstStartFile();
+  ReplaceOnce(xml, "columncount=\"7\"", "columncount=\"" + std::to_string(bytes - 4096) + "\"");
+  return PaddedTo(xml, bytes);
+}
+
+std::string Rows(std::size_t bytes) {
+  std::string xml = FirstStartFile();
+  ReplaceOnce(xml, "rowcount=\"1\"", "rowcount=\"" + std::to_string(bytes / 8 - 512) + "\"");
+  return PaddedTo(xml, bytes);
+}
+
+std::string FixedColumns(std::size_t bytes) {
+  std::string xml = FirstStartFile();
+  ReplaceOnce(xml, "fixedcols=\"1\"", "fixedcols=\"" + std::to_string(bytes - 4096) + "\"");
+  return PaddedTo(xml, bytes);
+}
+
+// Every column stated by an element of its own, as short as it can be: without anything
+// in it, or with one value, which describes the column; and eight rows, as many as the
+// described columns pay for. What a save writes for each column is many times that.
+std::string ColumnElements(std::size_t bytes, bool valued) {
+  std::string columns;
+  int n = 0;
+  while (columns.size() + 4096 < bytes) {
+    const std::string name = "column" + std::to_string(n++);
+    columns += valued ? "<" + name + "><width value=\"1\"/></" + name + ">" : "<" + name + "/>";
+  }
+  std::string xml = FirstStartFile();
+  const std::size_t from = xml.find("      <columns ");
+  const std::size_t to = xml.find("      <options>");
+  xml.replace(from, to - from,
+              "<columns columnsenabled=\"True\" columncount=\"" + std::to_string(n) + "\">" +
+                  columns + "</columns>\n");
+  ReplaceOnce(xml, "rowcount=\"1\"", "rowcount=\"8\"");
+  return xml;
+}
+std::string BareColumnElements(std::size_t bytes) { return ColumnElements(bytes, false); }
+std::string ValuedColumnElements(std::size_t bytes) { return ColumnElements(bytes, true); }
+
+// One short cell in each row of the number column.
+std::string OneCellPerRow(std::size_t bytes) {
+  std::string cells;
+  int n = 0;
+  while (cells.size() + 4096 < bytes) {
+    ++n;
+    cells += "<cell" + std::to_string(n) + " column=\"0\" row=\"" + std::to_string(n) +
+             "\" text=\"x\"/>";
+  }
+  std::string xml = FirstStartFile();
+  ReplaceOnce(xml, "rowcount=\"1\"", "rowcount=\"" + std::to_string(n + 1) + "\"");
+  ReplaceOnce(xml, "  </grid>", "<content><cells cellcount=\"" + std::to_string(n) + "\">" + cells +
+                                    "</cells></content>\n  </grid>");
+  return xml;
+}
+
+// Rows that only a height of their own describes.
+std::string RowHeightsOnly(std::size_t bytes) {
+  std::string rows;
+  int n = 0;
+  while (rows.size() + 4096 < bytes) {
+    ++n;
+    rows += "<row" + std::to_string(n) + " index=\"" + std::to_string(n) + "\" height=\"0\"/>";
+  }
+  std::string xml = FirstStartFile();
+  ReplaceOnce(xml, "rowcount=\"1\"", "rowcount=\"" + std::to_string(n + 1) + "\"");
+  ReplaceOnce(xml, "      <options>", "<rows rowcount=\"" + std::to_string(n) + "\">" + rows +
+                                          "</rows>\n      <options>");
+  return xml;
+}
+
+// For comparison: a table of addons as the program saves it.
+std::string SavedAddons(std::size_t bytes) {
+  TStringGrid g;
+  FillTable(g, 100);
+  const std::size_t perRow = GridToXml(g).size() / 100;
+  FillTable(g, static_cast<int>(bytes / perRow));
+  return GridToXml(g);
+}
+
+// Loads the file as the start-up does and, when it loaded, saves the table again.
+std::string LoadAndSave() {
+  const std::string path = AppDataFolder() + "addondb.xml";
+  auto kilobytes = [&] { return std::to_string(std::filesystem::file_size(path) / 1024) + " KB"; };
+  const std::string read = kilobytes();
+  TStringGrid table;
+  InitAddonTable(table);
+  try {
+    LoadAddonDB(table);
+  } catch (const std::runtime_error& e) {
+    std::string why = e.what();
+    if (why.compare(0, path.size(), path) == 0) why.erase(0, path.size() + 2);
+    return read + " refused (" + why + ")";
+  }
+  SaveAddonDB(table);
+  return read + " loaded " + std::to_string(table.RowCount()) + " x " +
+         std::to_string(table.ColCount()) + ", saved " + kilobytes();
+}
+
+int HostileFiles() {
+  struct Case {
+    const char* name;
+    std::string (*make)(std::size_t);
+  };
+  const Case cases[] = {
+      {"plain columncount", PlainColumns},
+      {"columns columncount", ColumnDefinitions},
+      {"rowcount", Rows},
+      {"fixedcols", FixedColumns},
+      {"bare column elements", BareColumnElements},
+      {"valued column elements", ValuedColumnElements},
+      {"one cell per row", OneCellPerRow},
+      {"row heights only", RowHeightsOnly},
+      {"saved addon table", SavedAddons},
+  };
+  constexpr double kSecondsGoal = 2.0, kMegabytesGoal = 100.0;
+  int missed = 0;
+  for (std::size_t megabytes : {1, 10}) {
+    for (const Case& c : cases) {
+      ScopedAppFolder app;
+      const bench::ChildResult r = bench::RunInChild(
+          [&] {
+            WriteFile(app.appFolder() + "addondb.xml", c.make(megabytes << 20));
+          },
+          LoadAndSave, 300, 12ull << 30);
+      char name[96];
+      std::snprintf(name, sizeof name, "hostile %zu MB, %s", megabytes, c.name);
+      if (!r.finished) {
+        std::printf("%s: %s\n", name, r.failure.c_str());
+        missed |= megabytes == 1;
+        continue;
+      }
+      std::printf("%s: %.3f s, grew %.1f MB (peak %.1f MB): %s\n", name, r.seconds, r.grownMb,
+                  r.peakMb, r.outcome.c_str());
+      if (megabytes == 1) {
+        const std::string goal = std::string(name);
+        missed |= bench::Verdict((goal + ", seconds").c_str(), r.seconds, kSecondsGoal);
+        missed |= bench::Verdict((goal + ", MB").c_str(), r.grownMb, kMegabytesGoal);
+      }
+    }
+  }
+  return missed;
+}
+
 }  // namespace
 
 int main() {
-  int missed = 0;
+  // Before anything else, so that the children start from a small process.
+  int missed = HostileFiles();
   {
     std::vector<std::unique_ptr<Subject>> subjects;
     for (int n : {5000, 20000, 40000}) subjects.push_back(std::make_unique<Subject>(n));

@@ -103,14 +103,19 @@ bool ReadFileIfExists(const std::string& path, std::string& bytes) {
     Fail("Cannot open file", path, errno);
   }
   // Read straight into a string of the file's size: a large database is not copied
-  // through a buffer nor moved by the string's growth.
+  // through a buffer nor moved by the string's growth. The room for one more block, which
+  // the read that finds the end needs, is there from the start, or finding the end would
+  // copy the whole file once more.
+  constexpr std::size_t kBlock = 65536;
   std::string data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    data.reserve(static_cast<std::size_t>(st.st_size) + kBlock);
     data.resize(static_cast<std::size_t>(st.st_size));
+  }
   std::size_t have = 0;
   for (;;) {
-    if (have == data.size()) data.resize(have + 65536);  // the file grew, or no size known
+    if (have == data.size()) data.resize(have + kBlock);  // the file grew, or no size known
     ssize_t n = ::read(fd, data.data() + have, data.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

@@ -336,7 +336,6 @@ void GridFileReader::Take(const Frame& f) {
       file_.version = Attr("version");
       break;
     case Role::kSaveOptions:
-      file_.saveOptionsSeen = true;
       file_.create = Attr("create");
       file_.content = Attr("content");
       break;
@@ -378,27 +377,14 @@ void GridFileReader::Take(const Frame& f) {
       break;
     case Role::kCells:
       file_.cellCount = Attr("cellcount");
-      streaming_ = sink_ && sink_->CellsStart(file_);
       break;
-    case Role::kCell: {
-      const GridFileCell cell{f.count, IntOrMinusOne(Attr("column")),
-                              IntOrMinusOne(Attr("row")), Attr("text")};
-      if (streaming_) {
-        sink_->Cell(cell);
-      } else {
-        file_.cells.push_back(cell);
-      }
+    case Role::kCell:
+      file_.cells.push_back(
+          {f.count, IntOrMinusOne(Attr("column")), IntOrMinusOne(Attr("row")), Attr("text")});
       break;
-    }
     default:
       break;
   }
-}
-
-void GridFileReader::Closed(const Frame& f) {
-  --depth_;
-  if (f.role == Role::kDesign) file_.designClosed = true;
-  if (f.role == Role::kCells) streaming_ = false;
 }
 
 // At '<' of a start tag. The nesting is bounded so that a damaged file cannot run the
@@ -420,7 +406,7 @@ void GridFileReader::ReadElement(Frame& parent) {
   if (self.role == Role::kCells) self.count = CountOf(file_.cellCount);
   if (At("/>")) {
     p_ += 2;
-    Closed(self);
+    --depth_;
     return;
   }
   ++p_;  // '>'
@@ -439,7 +425,7 @@ void GridFileReader::ReadElement(Frame& parent) {
         SkipSpace();
         if (Eof() || s_[p_] != '>') Fail("'>' expected");
         ++p_;
-        Closed(self);
+        --depth_;
         return;
       }
       if (At("<!--")) {

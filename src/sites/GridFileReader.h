@@ -45,8 +45,6 @@ struct GridFileCell {
 };
 
 struct GridFile {
-  bool saveOptionsSeen = false;  // grid/saveoptions has been read
-  bool designClosed = false;     // grid/design has been read to its end
   XmlValue version;                     // grid
   XmlValue create, content;             // grid/saveoptions (its position part is not read)
   XmlValue columnCount, rowCount, fixedCols, fixedRows, defaultColWidth, isDefaultColWidth,
@@ -56,29 +54,17 @@ struct GridFile {
   XmlValue options[GridOptionCount];                // grid/design/options/<name>/value
   XmlValue cellCount;                               // grid/content/cells
   // Only elements whose number lies within their parent's count (columns: 0 to count - 1,
-  // rows and cells: 1 to count); in file order, duplicates included. Cells handed to a
-  // sink while they were read are not listed.
+  // rows and cells: 1 to count); in file order, duplicates included.
   std::vector<GridFileColumn> columns;
   std::vector<GridFileRow> rows;
   std::vector<GridFileCell> cells;
 };
 
-// Takes the cells while the file is read, so that a large table needs no list of them.
-class GridCellSink {
- public:
-  virtual ~GridCellSink() = default;
-  // At the start of grid/content/cells, with what has been read so far: true when the
-  // sink takes the cells that follow, false to find them in GridFile::cells afterwards.
-  virtual bool CellsStart(GridFile& soFar) = 0;
-  virtual void Cell(const GridFileCell& cell) = 0;
-};
-
 class GridFileReader {
  public:
-  // The views in the result (and in the cells handed to the sink) point into text and into
-  // this reader; both must outlive their use.
-  explicit GridFileReader(std::string_view text, GridCellSink* sink = nullptr)
-      : s_(text), sink_(sink) {}
+  // The views in the result point into text and into this reader; both must outlive
+  // their use.
+  explicit GridFileReader(std::string_view text) : s_(text) {}
   GridFileReader(const GridFileReader&) = delete;
   GridFileReader& operator=(const GridFileReader&) = delete;
 
@@ -106,12 +92,9 @@ class GridFileReader {
   Frame ChildFrame(Frame& parent, std::string_view name);
   void Take(const Frame& frame);
   void ReadElement(Frame& parent);
-  void Closed(const Frame& frame);
 
   static constexpr int kMaxDepth = 256;
   std::string_view s_;
-  GridCellSink* sink_;
-  bool streaming_ = false;
   std::size_t p_ = 0;
   int depth_ = 0;
   std::vector<std::pair<std::string_view, std::string_view>> attrs_;  // of the current tag

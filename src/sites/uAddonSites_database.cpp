@@ -186,7 +186,9 @@ std::string GridToXml(const TStringGrid& table) {
   const int rows = table.RowCount();
   const int cols = table.ColCount();
   // One walk in the order the cells are stored (row by row) finds the output's size and
-  // the cell count; the column-by-column walk of the layout comes once, when writing.
+  // the cell count; the column-by-column walk of the layout comes once, when writing. The
+  // room reserved follows what is written, never the table's size: empty cells and rows
+  // of the default height write nothing.
   std::size_t textBytes = 0;
   long long cellCount = 0;
   for (int r = 0; r < rows; ++r)
@@ -195,7 +197,12 @@ std::string GridToXml(const TStringGrid& table) {
       textBytes += n;
       cellCount += n > 0;
     }
-  XmlWriter w(4096 + textBytes + static_cast<std::size_t>(rows) * cols * 56);
+  int ownHeights = 0;
+  for (int r = 0; r < rows; ++r)
+    if (table.HasOwnRowHeight(r)) ++ownHeights;
+  for (const TGridColumn& col : table.Columns()) textBytes += col.Title.size();
+  XmlWriter w(4096 + textBytes + static_cast<std::size_t>(cellCount) * 64 +
+              table.Columns().size() * 256 + static_cast<std::size_t>(ownHeights) * 48);
 
   w.Start("CONFIG");
   w.Open();
@@ -242,9 +249,6 @@ std::string GridToXml(const TStringGrid& table) {
     w.End("columns");
   }
 
-  int ownHeights = 0;
-  for (int r = 0; r < rows; ++r)
-    if (table.HasOwnRowHeight(r)) ++ownHeights;
   if (ownHeights > 0) {
     w.Start("rows");
     w.Attr("rowcount", ownHeights);

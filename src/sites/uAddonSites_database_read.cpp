@@ -1,6 +1,7 @@
 // Reading addondb.xml's text into the addon table: the file is read in one pass
-// (GridFileReader), its sizes are checked against its length before anything is sized by
-// them, and the table is built apart and handed over only when all of it was read.
+// (GridFileReader), the sizes it states are checked against what it describes before
+// anything is sized by them, and the table is built apart and handed over only when all of
+// it was read.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -86,18 +87,54 @@ void ByNumberFirstKept(std::vector<Record>& list) {
   throw DamagedGridFile("damaged grid file: " + what);
 }
 
-// The sizes the design states, checked before anything is sized by them. Every row and
-// column of the table costs at least a byte of the file that describes it, so a count the
-// file's own length cannot back is a damaged file, not a request for gigabytes.
+// What a file may make the table hold is bounded by what it describes, not by what it
+// states: a count costs a few bytes whatever its value, while every row and column costs
+// memory in the table and every column definition a full column element in the next
+// save. The writer describes each column definition by an element of its own and every
+// non-empty cell by a cell element; empty cells and rows of the default height it does
+// not write at all. So:
+// - each column element that holds a value, and each cell that ends up non-empty in the
+//   table, pays for one row of the addon table's width;
+// - a small table is allowed on top, for files that state a few rows or columns more
+//   than they fill (the first start's title row, tables of a few empty rows);
+// - of the column definitions only a few may lack an element.
+// A table within these bounds saves into a file that describes the same table, so every
+// file the writer makes loads again.
+constexpr long long kTableCellsPerDescription = 8;
+constexpr long long kTableCellsAllowed = 1024;
+constexpr long long kMissingColumnsAllowed = 64;
+
+long long TableCellsBacked(long long descriptions) {
+  return kTableCellsPerDescription * descriptions + kTableCellsAllowed;
+}
+
+// The sizes the design states, checked against what the file describes before anything
+// is sized by them.
 struct DesignSizes {
   bool definitions = false;
   int columns = 0;  // column definitions, or the plain column count without them
   int rows = 0;
   int fixedCols = 0;
   int fixedRows = 0;
+  long long describedColumns = 0;  // column elements that hold a value
+  long long TableColumns() const {
+    return definitions ? static_cast<long long>(fixedCols) + columns : columns;
+  }
 };
 
-DesignSizes CheckedSizes(const GridFile& f, std::size_t fileBytes) {
+bool Describes(const GridFileColumn& c) { return c.index || c.width || c.buttonstyle || c.caption; }
+
+void CheckTableCells(const DesignSizes& d, long long describedCells) {
+  const long long backed = TableCellsBacked(d.describedColumns + describedCells);
+  // Empty rows and columns still cost their place in the table and the view.
+  const long long rows = std::max(1, d.rows), cols = std::max(1LL, d.TableColumns());
+  if (rows > backed || cols > backed / rows)
+    Damaged(std::to_string(d.rows) + " rows of " + std::to_string(d.TableColumns()) +
+            " columns stated, " + std::to_string(describedCells) + " cells and " +
+            std::to_string(d.describedColumns) + " columns described");
+}
+
+DesignSizes CheckedSizes(GridFile& f, bool content) {
   DesignSizes d;
   d.definitions = IsTrue(f.columnsEnabled);
   d.columns = std::max(0, d.definitions ? IntOf(f.columnsCount, 0) : IntOf(f.columnCount, 5));
@@ -109,13 +146,16 @@ DesignSizes CheckedSizes(const GridFile& f, std::size_t fileBytes) {
   if (!d.definitions && f.fixedCols && d.fixedCols > d.columns)
     Damaged("more fixed columns than columns");
   if (f.fixedRows && d.fixedRows > d.rows) Damaged("more fixed rows than rows");
-  const long long bytes = static_cast<long long>(fileBytes);
-  const long long totalCols =
-      d.definitions ? static_cast<long long>(d.fixedCols) + d.columns : d.columns;
-  if (totalCols > std::numeric_limits<int>::max() || totalCols > bytes || d.rows > bytes ||
-      (totalCols > 0 && d.rows > bytes / totalCols))
-    Damaged(std::to_string(d.rows) + " rows of " + std::to_string(totalCols) +
-            " columns in a file of " + std::to_string(bytes) + " bytes");
+  if (d.TableColumns() > std::numeric_limits<int>::max()) Damaged("too many columns");
+  if (d.definitions) {
+    ByNumberFirstKept(f.columns);
+    d.describedColumns = std::count_if(f.columns.begin(), f.columns.end(), Describes);
+    if (d.columns - d.describedColumns > kMissingColumnsAllowed)
+      Damaged(std::to_string(d.columns) + " columns stated, " + std::to_string(d.describedColumns) +
+              " described");
+  }
+  // Before the cells are sorted out: no fewer of them can back more than all of them.
+  CheckTableCells(d, content ? static_cast<long long>(f.cells.size()) : 0);
   return d;
 }
 
@@ -177,8 +217,7 @@ std::vector<TGridColumn> ColumnDefinitions(std::vector<GridFileColumn>& records,
 }
 
 // The design part into a table without rows and columns.
-void RestoreDesign(TStringGrid& t, GridFile& f, std::size_t fileBytes) {
-  const DesignSizes d = CheckedSizes(f, fileBytes);
+void RestoreDesign(TStringGrid& t, GridFile& f, const DesignSizes& d) {
   if (d.definitions) {
     t.SetColumns(ColumnDefinitions(f.columns, d.columns));
   } else {
@@ -213,77 +252,25 @@ void RestoreDesign(TStringGrid& t, GridFile& f, std::size_t fileBytes) {
     t.SetOption(static_cast<GridOption>(o), IsTrue(f.options[o]));
 }
 
-// Puts the cells into the table: while the file is read when its design part came first,
-// as in every file this program writes, else afterwards from the reader's list. Of two
-// entries for one cell the lower number wins, of two elements with one number the first;
-// cells outside the table are skipped.
-class CellLoader : public GridCellSink {
- public:
-  CellLoader(TStringGrid& table, std::size_t fileBytes) : table_(table), bytes_(fileBytes) {}
-
-  bool CellsStart(GridFile& soFar) override {
-    if (IntOf(soFar.version, -1) == -1) return false;  // that error comes first, at the end
-    if (!soFar.saveOptionsSeen || (IsTrue(soFar.create) && !soFar.designClosed)) return false;
-    Build(soFar);
-    builtEarly_ = true;
-    return true;
+// The cells that end up non-empty in a table of the given size, in their number order.
+// Of two elements with one number the first counts, of two for one cell the lower number
+// (so the first one in this order); cells outside the table are skipped.
+std::vector<const GridFileCell*> TableCells(std::vector<GridFileCell>& cells,
+                                            const DesignSizes& d) {
+  ByNumberFirstKept(cells);
+  const int cols = static_cast<int>(d.TableColumns()), rows = d.rows;
+  // The sizes are checked against the number of cells by now, so this stays within it.
+  std::vector<bool> taken(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+  std::vector<const GridFileCell*> kept;
+  for (const GridFileCell& cell : cells) {
+    if (cell.column < 0 || cell.row < 0 || cell.column >= cols || cell.row >= rows) continue;
+    const std::size_t at = static_cast<std::size_t>(cell.row) * cols + cell.column;
+    if (taken[at]) continue;
+    taken[at] = true;
+    if (cell.text && !cell.text->empty()) kept.push_back(&cell);
   }
-
-  void Cell(const GridFileCell& cell) override {
-    if (!content_) return;
-    if (inOrder_ && cell.number > last_) {
-      last_ = cell.number;
-      streamed_.push_back(cell.number);
-      Put(cell);
-    } else {
-      inOrder_ = false;  // from here on the numbers are sorted out at the end
-      late_.push_back(cell);
-    }
-  }
-
-  // After the whole file has been read.
-  void Finish(GridFile& file) {
-    Build(file);
-    if (!content_) return;
-    std::vector<GridFileCell>& rest = builtEarly_ ? late_ : file.cells;
-    ByNumberFirstKept(rest);
-    for (const GridFileCell& cell : rest)
-      if (!std::binary_search(streamed_.begin(), streamed_.end(), cell.number)) Put(cell);
-  }
-
- private:
-  void Build(GridFile& file) {
-    if (built_) return;
-    built_ = true;
-    if (IsTrue(file.create)) RestoreDesign(table_, file, bytes_);
-    content_ = IsTrue(file.content);
-    cols_ = table_.ColCount();
-    rows_ = table_.RowCount();
-    // The sizes are checked against the file's length by now, so this stays within it.
-    if (content_) winner_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_),
-                                 std::numeric_limits<long long>::max());
-  }
-
-  void Put(const GridFileCell& cell) {
-    if (cell.column < 0 || cell.row < 0 || cell.column >= cols_ || cell.row >= rows_) return;
-    long long& winner = winner_[static_cast<std::size_t>(cell.row) * cols_ + cell.column];
-    if (cell.number >= winner) return;
-    winner = cell.number;
-    table_.SetCell(cell.column, cell.row, cell.text ? std::string(*cell.text) : std::string());
-  }
-
-  TStringGrid& table_;
-  std::size_t bytes_;
-  bool built_ = false;
-  bool builtEarly_ = false;
-  bool content_ = false;
-  int cols_ = 0, rows_ = 0;
-  std::vector<long long> winner_;    // per table cell: the number that set it
-  std::vector<long long> streamed_;  // numbers taken while reading, ascending
-  std::vector<GridFileCell> late_;   // cells after the numbers went out of order
-  bool inOrder_ = true;
-  long long last_ = 0;
-};
+  return kept;
+}
 
 }  // namespace
 
@@ -299,11 +286,20 @@ void GridFromXml(TStringGrid& table, const std::string& xml) {
     fresh.SetOption(static_cast<GridOption>(o), table.Option(static_cast<GridOption>(o)));
   fresh.SetColorName(table.ColorName());
 
-  CellLoader cells(fresh, xml.size());
-  GridFileReader reader(xml, &cells);
+  GridFileReader reader(xml);
   GridFile file = reader.Read();
   if (IntOf(file.version, -1) == -1) throw std::runtime_error("Not a valid grid file");
-  cells.Finish(file);
+  // Without the design the table stays without rows and columns, and no cell fits in it.
+  if (IsTrue(file.create)) {
+    const bool content = IsTrue(file.content);
+    const DesignSizes d = CheckedSizes(file, content);
+    std::vector<const GridFileCell*> cells;
+    if (content) cells = TableCells(file.cells, d);
+    CheckTableCells(d, static_cast<long long>(cells.size()));
+    RestoreDesign(fresh, file, d);
+    for (const GridFileCell* cell : cells)
+      fresh.SetCell(cell->column, cell->row, std::string(*cell->text));
+  }
 
   GridUpdate update(table);
   table.TakeContentFrom(std::move(fresh));

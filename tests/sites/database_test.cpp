@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -587,6 +588,167 @@ TEST(DatabaseRead, CountsTheFileCannotBackMakeItDamaged) {
     std::string xml = SmallFile(" version=\"3\"", " create=\"True\"", tc.design);
     EXPECT_NE(ErrorOf(g, xml).find("damaged grid file"), std::string::npos) << ErrorOf(g, xml);
     EXPECT_EQ(GridToXml(g), GridToXml(before));
+  }
+}
+
+// ---------------------------------------------------------------- what a file may hold
+
+namespace {
+
+void ReplaceOnce(std::string& s, const std::string& from, const std::string& to) {
+  const std::size_t at = s.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  s.replace(at, from.size(), to);
+}
+
+// The first-start file with each text replaced once; elements go in by replacing the tag
+// they stand in front of.
+using Change = std::pair<std::string, std::string>;
+std::string FirstStartWith(const std::vector<Change>& changes) {
+  std::string xml = Fixture("addondb_first_start.xml");
+  for (const auto& [from, to] : changes) ReplaceOnce(xml, from, to);
+  return xml;
+}
+
+std::string N(long long n) { return std::to_string(n); }
+
+Change RowCount(int n) { return {"rowcount=\"1\"", "rowcount=\"" + N(n) + "\""}; }
+Change ColumnCount(int n) { return {"columncount=\"7\"", "columncount=\"" + N(n) + "\""}; }
+
+std::string Repeated(int count, const std::function<std::string(int)>& element) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += element(i);
+  return out;
+}
+
+// Column elements column7, column8 ... after the seven of the file.
+Change MoreColumns(int count, const std::string& inside) {
+  return {"      </columns>", Repeated(count, [&](int i) {
+                                const std::string name = "column" + N(i + 7);
+                                return inside.empty()
+                                           ? "<" + name + "/>"
+                                           : "<" + name + ">" + inside + "</" + name + ">";
+                              }) + "      </columns>"};
+}
+
+// count cells; cell(j) gives the column, row and text of cell j.
+struct CellAt {
+  int column, row;
+  std::string text;
+};
+Change WithCells(int count, const std::function<CellAt(int)>& cell) {
+  std::string cells = "<content><cells cellcount=\"" + N(count) + "\">";
+  for (int j = 1; j <= count; ++j) {
+    const CellAt c = cell(j);
+    cells += "<cell" + N(j) + " column=\"" + N(c.column) + "\" row=\"" + N(c.row) + "\" text=\"" +
+             c.text + "\"/>";
+  }
+  return {"  </grid>", cells + "</cells></content>\n  </grid>"};
+}
+
+// Row elements giving rows 1 to count a height of their own.
+Change WithRowHeights(int count, int height) {
+  return {"      <options>", "<rows rowcount=\"" + N(count) + "\">" + Repeated(count, [&](int i) {
+                               return "<row" + N(i + 1) + " index=\"" + N(i + 1) + "\" height=\"" +
+                                      N(height) + "\"/>";
+                             }) + "</rows>\n      <options>"};
+}
+
+// A comment that makes the file long, for counts that a file's length alone would back.
+std::string Padded(std::string xml) {
+  ReplaceOnce(xml, "<CONFIG>\n", "<CONFIG>\n<!--" + std::string(64 * 1024, ' ') + "-->\n");
+  return xml;
+}
+
+}  // namespace
+
+TEST(DatabaseRead, StatedSizesThatTheFileDoesNotDescribeMakeItDamaged) {
+  // Every file here is long enough to back its counts at a byte per row, column or cell,
+  // but holds next to nothing for them; loading one took memory many times its size, and
+  // saving it again wrote the missing parts out in full.
+  const int many = 6000;
+  struct Case {
+    const char* name;
+    std::string xml;
+  };
+  const Case cases[] = {
+      {"plain columncount",
+       Padded(FirstStartWith({{"columnsenabled=\"True\"", "columnsenabled=\"False\""},
+                              {"columncount=\"8\"", "columncount=\"60000\""}}))},
+      {"columns columncount", Padded(FirstStartWith({ColumnCount(60000)}))},
+      {"rowcount", Padded(FirstStartWith({RowCount(8000)}))},
+      {"fixedcols", Padded(FirstStartWith({{"fixedcols=\"1\"", "fixedcols=\"60000\""}}))},
+      {"a cell far beyond the described ones",
+       Padded(FirstStartWith({RowCount(8000), WithCells(1,
+                                                        [](int) {
+                                                          return CellAt{3, 7999, "x"};
+                                                        })}))},
+      {"column elements without anything in them",
+       FirstStartWith({ColumnCount(many), MoreColumns(many - 7, "")})},
+      {"rows described only by their heights",
+       FirstStartWith({RowCount(many + 1), WithRowHeights(many, 0)})},
+      {"empty cells", FirstStartWith({RowCount(many + 1), WithCells(many,
+                                                                    [](int j) {
+                                                                      return CellAt{0, j, ""};
+                                                                    })})},
+      {"one cell given many times",
+       FirstStartWith({RowCount(many + 1), WithCells(many,
+                                                     [](int) {
+                                                       return CellAt{1, 1, "x"};
+                                                     })})},
+      {"cells outside the table",
+       FirstStartWith({RowCount(many + 1), WithCells(many,
+                                                     [](int j) {
+                                                       return CellAt{8, j, "x"};
+                                                     })})},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TStringGrid g, before;
+    TwoRowTable(g);
+    TwoRowTable(before);
+    const std::string err = ErrorOf(g, tc.xml);
+    EXPECT_NE(err.find("damaged grid file"), std::string::npos)
+        << err << "; loaded " << g.RowCount() << " x " << g.ColCount();
+    EXPECT_TRUE(GridToXml(g) == GridToXml(before)) << "the table changed";
+  }
+}
+
+TEST(DatabaseRead, FilesThatDescribeWhatTheyStateLoadAndSaveAsTheyWere) {
+  // The other side of the bound: files of the writer's kind whose rows and columns are
+  // described (a cell in every row, a value in every column element), or that state only
+  // a few rows or columns more than they describe, load; and what a save of the loaded
+  // table writes loads again into the same table.
+  const int many = 6000;
+  struct Case {
+    const char* name;
+    std::string xml;
+    int rows, cols;
+  };
+  const Case cases[] = {
+      {"a running number in every row",
+       FirstStartWith({RowCount(many + 1),
+                       WithCells(many, [](int j) { return CellAt{0, j, N(j)}; })}),
+       many + 1, 8},
+      {"a width in every column element",
+       FirstStartWith({ColumnCount(many), MoreColumns(many - 7, "<width value=\"9\"/>")}), 1,
+       many + 1},
+      {"some empty rows after the described ones",
+       FirstStartWith({RowCount(40), WithCells(2, [](int j) { return CellAt{0, j, N(j)}; })}),
+       40, 8},
+      {"some column elements missing", FirstStartWith({ColumnCount(12)}), 1, 13},
+      {"a hidden row", FirstStartWith({RowCount(3), WithRowHeights(1, 0)}), 3, 8},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TStringGrid g;
+    ASSERT_EQ(ErrorOf(g, tc.xml), "<no error>");
+    EXPECT_EQ(g.RowCount(), tc.rows);
+    EXPECT_EQ(g.ColCount(), tc.cols);
+    const std::string saved = GridToXml(g);
+    TStringGrid back;
+    ASSERT_EQ(ErrorOf(back, saved), "<no error>");
+    EXPECT_EQ(GridToXml(back), saved);
   }
 }
 
