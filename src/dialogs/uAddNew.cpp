@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -230,9 +231,8 @@ void TfrmAddNew::CreateComponents() {
   connect(ButtonPanel1, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(ButtonPanel1, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(cmdSearch, &QToolButton::clicked, this, [=, this] { guarded([this] { cmdSearchClick(); }); });
-  // Enter in the text box runs the search; the key goes on to the dialog unchanged, which
-  // has no default button to press with it.
-  connect(txtSearch, &QLineEdit::returnPressed, this, [this] { cmdSearch->click(); });
+  // Enter in the text box runs the search and goes no further (eventFilter).
+  txtSearch->installEventFilter(this);
   connect(cmdAddAll, &QToolButton::clicked, this, [=, this] { guarded([this] { cmdAddAllClick(); }); });
   connect(chkDirectURL, &QCheckBox::toggled, this,
           [=, this] { guarded([this] { chkDirectURLChange(); }); });
@@ -528,12 +528,29 @@ bool TfrmAddNew::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+void TfrmAddNew::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The button box has just made OK the default button, which Enter anywhere in the dialog
+  // would press; neither button is the default.
+  for (QAbstractButton* b : ButtonPanel1->buttons())
+    if (auto* pb = qobject_cast<QPushButton*>(b)) pb->setDefault(false);
+}
+
 void TfrmAddNew::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   FormResize();
 }
 
 bool TfrmAddNew::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == txtSearch && e->type() == QEvent::KeyPress) {
+    // The text box would pass Enter on to the dialog, which presses its default button
+    // with it: the key is used up here, so it only ever runs the search.
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      cmdSearch->click();
+      return true;
+    }
+  }
   if (watched == StringGridResult->viewport()) {
     if (e->type() == QEvent::MouseButtonPress) {
       auto* me = static_cast<QMouseEvent*>(e);
