@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -350,7 +351,7 @@ void TfrmAddNew::EnableSearch(bool on) {
 }
 
 // ---------------------------------------------------------------- handlers
-void TfrmAddNew::FormActivate() {
+void TfrmAddNew::SetCaptions() {
   setWindowTitle(LangText("LangMnuAddAddon"));
   grpSearch->setTitle(chkDirectURL->isChecked() ? LangText("LangReqBoxAddonUrlText")
                                                 : LangText("LangAddNewGrpSearch"));
@@ -362,7 +363,15 @@ void TfrmAddNew::FormActivate() {
   grpResult->setTitle(LangText("LangAddNewGrpResult"));
   grpAddNew->setTitle(LangText("LangAddNewGrpAddNew"));
   ListBox1->setToolTip(LangText("LangAddNewListBox1Hint"));
+}
 
+// The dialog comes back to the front after a search's message box, after the browser that a
+// right click opened, after the player looked at another window: what was collected stays.
+// Only the texts are set again, so a language switch shows.
+void TfrmAddNew::FormActivate() { SetCaptions(); }
+
+void TfrmAddNew::FormShow() {
+  SetCaptions();
   MinPanelsWidth = 2 * kSpacing + Panel2Splitter->handleWidth() + 2 * kSpacing;
   ResetResults();
   SetItemIndex(0);
@@ -529,6 +538,14 @@ bool TfrmAddNew::event(QEvent* e) {
 }
 
 void TfrmAddNew::showEvent(QShowEvent* e) {
+  // A spontaneous show is the window coming back from the task bar, not a new opening.
+  if (!e->spontaneous()) {
+    try {
+      FormShow();
+    } catch (const std::exception& ex) {
+      ShowGeneralError(this, QString::fromUtf8(ex.what()));
+    }
+  }
   QDialog::showEvent(e);
   // The button box has just made OK the default button, which Enter anywhere in the dialog
   // would press; neither button is the default.

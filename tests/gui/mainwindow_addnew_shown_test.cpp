@@ -1,7 +1,12 @@
 // The add dialog as the player meets it, shown by the main window: Enter in the search box
-// only ever searches.
+// only ever searches, and what was collected stays while the dialog is open.
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+
+#include <atomic>
+#include <functional>
 
 #include "AddNewFixture.h"
 #include "uAddonTable.h"
@@ -72,4 +77,77 @@ TEST_F(AddNewTest, EnterInTheSearchBoxSearchesAndNeverPressesOk) {
   }
   // A search went out for the site search only.
   EXPECT_EQ(cf_.Targets().size(), 1u);
+}
+
+TEST_F(AddNewTest, ComingBackToTheOpenDialogKeepsTheListAndTheResults) {
+  const std::string cf = Cf(), wow = Wow();
+  cf_.srv.Serve("/wow/addons/search",
+                Page(ResultLink("my-auto", "/wow/addons/bagger", "Bagger") +
+                     ResultLink("my-auto", "/wow/addons/bank", "Bank")));
+  // The WoWInterface site refuses its first visit (a message box), then answers.
+  std::atomic<int> visits{0};
+  wow_.srv.server().Get("/downloads/search.php", [&](const httplib::Request&,
+                                                     httplib::Response& res) {
+    if (visits++ % 2 == 0) {
+      res.status = 503;
+      res.set_content("busy", "text/plain");
+    } else {
+      res.set_content(Page(ResultLink("addonLink", "info1-Bags.html", "Bags")), "text/html");
+    }
+  });
+  QWidget browser;  // stands in for the browser a right click opens
+  browser.resize(300, 200);
+  auto activate = [](QWidget* w) {
+    QApplication::setActiveWindow(w);
+    return WaitUntil([&] { return QApplication::activeWindow() == w; });
+  };
+  // What a real box or browser does: it takes the activation while it is up.
+  Ask::setOnAsk([&](const Ask::Record& r) {
+    if (r.kind == Ask::Kind::Information) {
+      QMessageBox box(QMessageBox::Information, {}, r.text, QMessageBox::Ok, dlg_);
+      box.show();
+      EXPECT_TRUE(activate(&box));
+      box.close();
+    } else if (r.kind == Ask::Kind::Url) {
+      browser.show();
+      EXPECT_TRUE(activate(&browser));
+    }
+  });
+
+  struct Away {
+    const char* name;
+    std::function<void()> go;
+    Rows results;  // in the grid when the dialog is active again
+  } ways[] = {
+      {"a search's message box", [&] { Search("bags", false, 1); },
+       {{"Bags", "https://" + wow + "/downloads/info1-Bags.html"}}},
+      {"the browser of a right click", [&] { Press(Qt::RightButton, 2, 1); },
+       {{"Bags", "https://" + wow + "/downloads/info1-Bags.html"}}},
+      {"another window of the program", [&] { EXPECT_TRUE(activate(form_.get())); },
+       {{"Bags", "https://" + wow + "/downloads/info1-Bags.html"}}},
+  };
+  Ask::setDialogDriver([&](QDialog*) {
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg_; }));
+    dlg_->SetItemIndex(2);
+    dlg_->SetItemIndex(1);
+    const QStringList entries{"ElvUI"};
+    for (auto& w : ways) {
+      SCOPED_TRACE(w.name);
+      w.go();
+      EXPECT_FALSE(dlg_->isActiveWindow());  // the dialog really was left
+      ASSERT_TRUE(activate(dlg_));
+      QApplication::processEvents();
+      EXPECT_EQ(GridRows(), w.results);
+      EXPECT_EQ(Entries(), entries);
+      EXPECT_EQ(dlg_->lblAddNew->text(), "1" + LangText("LangAddNewlblAddNew"));
+      EXPECT_EQ(dlg_->ItemIndex(), 1);
+      EXPECT_EQ(dlg_->windowTitle(), LangText("LangMnuAddAddon"));
+    }
+    dlg_->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+  });
+  DirectInstallOn = false;
+  form_->cmdAddNewAddon->click();
+  EXPECT_TRUE(form_->AddDialogConfirmed);
+  ASSERT_EQ(form_->Grid.RowCount(), 2);
+  EXPECT_EQ(form_->Grid.Cell(6, 1), "ElvUI");
 }

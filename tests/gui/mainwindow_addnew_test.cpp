@@ -482,7 +482,7 @@ TEST_F(AddNewTest, FailedSaveEndsTheAddingWithTheErrorBoxAndNoInstallRun) {
   EXPECT_TRUE(DirExists(db + "/blocked"));
 }
 
-TEST_F(AddNewTest, ComingBackToTheDialogStartsItAfresh) {
+TEST_F(AddNewTest, EachShowingOfTheDialogStartsItAfresh) {
   Open();
   dlg_->SetItemIndex(1);
   dlg_->SetItemIndex(2);
@@ -492,10 +492,12 @@ TEST_F(AddNewTest, ComingBackToTheDialogStartsItAfresh) {
   ASSERT_EQ(dlg_->ResultRows(), 40);
   ASSERT_EQ(dlg_->ListBox1->count(), 1);
 
-  QApplication::setActiveWindow(form_.get());
-  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form_.get(); }));
+  // Closed and shown again (coming back to the open dialog keeps both: see
+  // mainwindow_addnew_shown_test.cpp).
+  dlg_->reject();
   Open();
   EXPECT_EQ(dlg_->ResultRows(), 0);
+  EXPECT_TRUE(dlg_->lblResults->text().isEmpty());
   EXPECT_EQ(dlg_->ListBox1->count(), 0);
   EXPECT_EQ(dlg_->ItemIndex(), 0);
   EXPECT_EQ(dlg_->windowTitle(), LangText("LangMnuAddAddon"));
