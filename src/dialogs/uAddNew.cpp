@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -156,7 +157,14 @@ void TfrmAddNew::CreateComponents() {
   StringGridResult->setObjectName(QStringLiteral("StringGridResult"));
   StringGridResult->setHorizontalHeaderLabels(
       {QString(), QString(), QStringLiteral("Name"), QStringLiteral("URL")});
-  StringGridResult->verticalHeader()->hide();
+  // The row numbers are the grid's fixed column: its vertical header, which stays in view
+  // when the grid scrolls sideways. Column 0 of the model stays empty and hidden, so the
+  // columns keep their numbers (1 mark, 2 name, 3 address).
+  QHeaderView* numbers = StringGridResult->verticalHeader();
+  numbers->setMinimumWidth(30);
+  numbers->setSectionsClickable(false);  // a number never becomes the current cell
+  numbers->setSectionResizeMode(QHeaderView::Fixed);
+  StringGridResult->setCornerButtonEnabled(false);
   StringGridResult->setSelectionBehavior(QAbstractItemView::SelectRows);
   StringGridResult->setSelectionMode(QAbstractItemView::SingleSelection);
   StringGridResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -169,6 +177,7 @@ void TfrmAddNew::CreateComponents() {
   StringGridResult->setItemDelegate(new ResultRowDelegate(StringGridResult));
   const int widths[] = {30, 60, 124, 124};
   for (int c = 0; c < 4; ++c) StringGridResult->setColumnWidth(c, widths[c]);
+  StringGridResult->setColumnHidden(0, true);
   StringGridResult->setMouseTracking(true);
   StringGridResult->viewport()->installEventFilter(this);
   cmdAddAll = new QToolButton(grpResult);
@@ -295,10 +304,6 @@ void TfrmAddNew::AppendResult(const QString& name, const QString& address) {
   settingMark_ = true;
   const int r = StringGridResult->rowCount();
   StringGridResult->insertRow(r);
-  auto* number = new QTableWidgetItem(QString::number(r + 1));
-  number->setFlags(Qt::ItemIsEnabled);
-  number->setBackground(palette().brush(QPalette::Button));
-  StringGridResult->setItem(r, 0, number);
   auto* mark = new QTableWidgetItem();
   mark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
   mark->setCheckState(Qt::Unchecked);
@@ -325,8 +330,13 @@ void TfrmAddNew::RefreshMarkState() {
 }
 
 void TfrmAddNew::FinishResults() {
+  // Making the first row current would scroll a name wider than the grid into view, hiding
+  // the check boxes: the results show from where the grid stands, at the left after a reset.
+  QScrollBar* across = StringGridResult->horizontalScrollBar();
+  const int position = across->value();
   if (ResultRows() > 0) StringGridResult->setCurrentCell(0, kColName);
   StringGridResult->resizeColumnsToContents();
+  across->setValue(position);
   lblResults->setText(ResultLine());
 }
 
@@ -337,6 +347,8 @@ void TfrmAddNew::ResetResults() {
   settingMark_ = true;
   StringGridResult->setRowCount(0);
   settingMark_ = false;
+  // The columns keep the widths of the last results; the next ones start at the left.
+  StringGridResult->horizontalScrollBar()->setValue(0);
   lblResults->clear();
   cmdAddAll->setEnabled(false);
 }
@@ -418,7 +430,7 @@ void TfrmAddNew::StringGridResultMouseDown(Qt::MouseButton button, const QPoint&
   int col = -1, row = -1;
   ResultCellAt(pos, col, row);
   if (row < 1) return;
-  if (col >= 1) StringGridResult->setCurrentCell(row - 1, col);  // never the number column
+  if (col >= 1) StringGridResult->setCurrentCell(row - 1, col);
   if (col != kColName && col != kColUrl) return;
   if (button == Qt::RightButton) {
     QString address = ResultCell(kColUrl, row);

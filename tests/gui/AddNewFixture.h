@@ -4,6 +4,7 @@
 // search, read the result grid and the list, and press on result cells.
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -122,13 +123,24 @@ class AddNewTest : public MainWindowTest {
     for (int i = 0; i < dlg_->ListBox1->count(); ++i) out << dlg_->ListBox1->item(i)->text();
     return out;
   }
+  // The middle of a result cell in the grid's viewport.
   QPoint CellPoint(int col, int row) {
     auto* m = dlg_->StringGridResult->model();
     return dlg_->StringGridResult->visualRect(m->index(row - 1, col)).center();
   }
+  // A press and release on a result cell; column 0, the row number, lies in the grid's
+  // vertical header.
   void Press(Qt::MouseButton button, int col, int row) {
-    QTest::mousePress(dlg_->StringGridResult->viewport(), button, {}, CellPoint(col, row));
-    QTest::mouseRelease(dlg_->StringGridResult->viewport(), button, {}, CellPoint(col, row));
+    QWidget* target = dlg_->StringGridResult->viewport();
+    QPoint at = CellPoint(col, row);
+    if (col == 0) {
+      QHeaderView* numbers = dlg_->StringGridResult->verticalHeader();
+      target = numbers->viewport();
+      at = {numbers->width() / 2,
+            numbers->sectionViewportPosition(row - 1) + numbers->sectionSize(row - 1) / 2};
+    }
+    QTest::mousePress(target, button, {}, at);
+    QTest::mouseRelease(target, button, {}, at);
   }
   std::string Cf() { return cf_.srv.host(); }
   std::string Wow() { return wow_.srv.host(); }

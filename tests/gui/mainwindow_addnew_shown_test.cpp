@@ -1,9 +1,12 @@
 // The add dialog as the player meets it, shown by the main window: Enter in the search box
-// only ever searches, and what was collected stays while the dialog is open.
+// only ever searches, what was collected stays while the dialog is open, and the result grid
+// keeps its row numbers in view.
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <atomic>
 #include <functional>
@@ -150,4 +153,65 @@ TEST_F(AddNewTest, ComingBackToTheOpenDialogKeepsTheListAndTheResults) {
   EXPECT_TRUE(form_->AddDialogConfirmed);
   ASSERT_EQ(form_->Grid.RowCount(), 2);
   EXPECT_EQ(form_->Grid.Cell(6, 1), "ElvUI");
+}
+
+TEST_F(AddNewTest, RowNumbersStayInViewAndResultsStartAtTheLeft) {
+  const std::string cf = Cf();
+  const std::string wide(40, 'W');
+  cf_.srv.Serve("/wow/addons/search",
+                Page(ResultLink("my-auto", "/wow/addons/" + wide + "1", "Bagger " + wide) +
+                     ResultLink("my-auto", "/wow/addons/" + wide + "2", "Bank " + wide) +
+                     ResultLink("my-auto", "/wow/addons/" + wide + "3", "Quest " + wide)));
+  Open();
+  QTableWidget* grid = dlg_->StringGridResult;
+  QScrollBar* across = grid->horizontalScrollBar();
+  // The text drawn 4 px inside the grid's left edge, level with a result row.
+  auto numberShown = [&](int row) {
+    QApplication::processEvents();
+    const int y = grid->viewport()->mapTo(grid, QPoint(0, grid->rowViewportPosition(row - 1) +
+                                                              grid->rowHeight(row - 1) / 2)).y();
+    const QPoint at(grid->contentsRect().left() + 4, y);
+    QWidget* w = grid->childAt(at);
+    if (w == grid->viewport()) {
+      return Utf8(grid->indexAt(grid->viewport()->mapFrom(grid, at)).data().toString());
+    }
+    if (QHeaderView* h = grid->verticalHeader(); w == h || w == h->viewport()) {
+      const int section = h->logicalIndexAt(h->viewport()->mapFrom(grid, at).y());
+      return Utf8(h->model()->headerData(section, Qt::Vertical).toString());
+    }
+    return std::string("(nothing)");
+  };
+
+  // Each of these empties the results; the next results show from the left.
+  struct Reset {
+    const char* name;
+    std::function<void()> run;
+  } resets[] = {
+      {"a new search", [&] { Search("bag", false, 0); }},
+      {"adding the checked results", [&] {
+         Press(Qt::LeftButton, 2, 1);
+         dlg_->cmdAddAll->click();
+       }},
+      {"switching to direct addresses and back", [&] {
+         dlg_->chkDirectURL->setChecked(true);
+         dlg_->chkDirectURL->setChecked(false);
+       }},
+  };
+  Search("bag", false, 0);
+  // A press on a row number neither marks the row nor makes it current.
+  Press(Qt::LeftButton, 0, 3);
+  EXPECT_EQ(dlg_->ResultCell(1, 3), "0");
+  EXPECT_EQ(grid->currentRow(), 0);
+  for (const auto& r : resets) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(dlg_->ResultRows(), 3);
+    ASSERT_GT(across->maximum(), 0);  // wider than the grid
+    across->setValue(across->maximum());
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(numberShown(row), std::to_string(row));
+    r.run();
+    EXPECT_EQ(across->value(), 0);
+    Search("bag", false, 0);
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(numberShown(1), "1");
+  }
 }
