@@ -250,7 +250,12 @@ void TfrmAddNew::CreateComponents() {
     if (checked) guarded([this] { RadioGroup1SelectionChanged(); });
   });
   connect(StringGridResult, &QTableWidget::itemChanged, this, [=, this](QTableWidgetItem* item) {
-    if (settingMark_ || item->column() != kColMark) return;
+    if (item->column() != kColMark) return;
+    // The mark makes the whole row bold or plain, but the grid repaints only the cell that
+    // changed: the row's other cells are repainted with it.
+    for (int c = 0; c < StringGridResult->columnCount(); ++c)
+      StringGridResult->update(StringGridResult->model()->index(item->row(), c));
+    if (settingMark_) return;
     guarded([&] { StringGridResultCheckboxToggled(item->row() + 1); });
   });
 }

@@ -1,15 +1,19 @@
 // The add dialog as the player meets it, shown by the main window: Enter in the search box
 // only ever searches, what was collected stays while the dialog is open, and the result grid
-// keeps its row numbers in view.
+// keeps its row numbers in view and paints a marked row bold as a whole.
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include <atomic>
 #include <functional>
+#include <map>
 
 #include "AddNewFixture.h"
 #include "uAddonTable.h"
@@ -214,4 +218,66 @@ TEST_F(AddNewTest, RowNumbersStayInViewAndResultsStartAtTheLeft) {
     EXPECT_EQ(across->value(), 0);
     EXPECT_EQ(numberShown(1), "1");
   }
+}
+
+TEST_F(AddNewTest, AMarkChangeRepaintsTheWholeRow) {
+  cf_.srv.Serve("/wow/addons/search",
+                Page(ResultLink("my-auto", "/wow/addons/bagger", "Bagger") +
+                     ResultLink("my-auto", "/wow/addons/bank", "Bank Tracker") +
+                     ResultLink("my-auto", "/wow/addons/quest", "Quest")));
+  Open();
+  Search("b", false, 0);
+  QTableWidget* grid = dlg_->StringGridResult;
+  ASSERT_EQ(dlg_->ResultRows(), 3);
+  const int row = 2;
+  auto cellRect = [&](int col) {  // the part of the cell in view
+    return grid->visualRect(grid->model()->index(row - 1, col)) & grid->viewport()->rect();
+  };
+  // What the window shows of a cell (its backing store, as last painted) and what the
+  // cell paints from the grid's state now.
+  auto shown = [&](int col) {
+    const QRect cell = cellRect(col);
+    const QPoint at = grid->viewport()->mapTo(dlg_, cell.topLeft());
+    return dlg_->screen()
+        ->grabWindow(dlg_->winId(), at.x(), at.y(), cell.width(), cell.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  auto paintsNow = [&](int col) {
+    return grid->viewport()->grab(cellRect(col)).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  auto checkBoxPoint = [&] {
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.rect = cellRect(1);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    return grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid)
+        .center();
+  };
+  std::map<std::string, QImage> names;  // the name cell as painted, by mark
+
+  struct Click {
+    const char* name;
+    std::function<QPoint()> at;
+    const char* mark;  // the row's mark after the click
+  } clicks[] = {
+      {"the name marks", [&] { return CellPoint(2, row); }, "1"},
+      {"the name unmarks", [&] { return CellPoint(2, row); }, "0"},
+      {"the check box marks", checkBoxPoint, "1"},
+      {"the check box unmarks", checkBoxPoint, "0"},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, c.at());
+    Pump(100);  // the repaints that follow, with the pointer left where it is
+    ASSERT_EQ(dlg_->ResultCell(1, row), c.mark);
+    EXPECT_EQ(grid->currentRow(), row - 1);
+    names[c.mark] = paintsNow(2);
+    for (int col = 1; col <= 3; ++col) {
+      ASSERT_FALSE(cellRect(col).isEmpty()) << "column " << col;
+      EXPECT_TRUE(shown(col) == paintsNow(col)) << "column " << col;
+    }
+  }
+  EXPECT_EQ(SelectedResultCount, 0);
+  EXPECT_FALSE(names["1"] == names["0"]);  // bold and plain text look different
 }
