@@ -87,7 +87,7 @@ TEST_F(AddNewTest, EnterInTheSearchBoxSearchesAndNeverPressesOk) {
 }
 
 TEST_F(AddNewTest, ComingBackToTheOpenDialogKeepsTheListAndTheResults) {
-  const std::string cf = Cf(), wow = Wow();
+  const std::string wow = Wow();
   cf_.srv.Serve("/wow/addons/search",
                 Page(ResultLink("my-auto", "/wow/addons/bagger", "Bagger") +
                      ResultLink("my-auto", "/wow/addons/bank", "Bank")));
@@ -121,17 +121,15 @@ TEST_F(AddNewTest, ComingBackToTheOpenDialogKeepsTheListAndTheResults) {
     }
   });
 
+  // The search of the first way leaves its one result; every way keeps it and the list.
+  const Rows bags{{"Bags", "https://" + wow + "/downloads/info1-Bags.html"}};
   struct Away {
     const char* name;
     std::function<void()> go;
-    Rows results;  // in the grid when the dialog is active again
   } ways[] = {
-      {"a search's message box", [&] { Search("bags", false, 1); },
-       {{"Bags", "https://" + wow + "/downloads/info1-Bags.html"}}},
-      {"the browser of a right click", [&] { Press(Qt::RightButton, 2, 1); },
-       {{"Bags", "https://" + wow + "/downloads/info1-Bags.html"}}},
-      {"another window of the program", [&] { EXPECT_TRUE(activate(form_.get())); },
-       {{"Bags", "https://" + wow + "/downloads/info1-Bags.html"}}},
+      {"a search's message box", [&] { Search("bags", false, 1); }},
+      {"the browser of a right click", [&] { Press(Qt::RightButton, 2, 1); }},
+      {"another window of the program", [&] { EXPECT_TRUE(activate(form_.get())); }},
   };
   Ask::setDialogDriver([&](QDialog*) {
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dlg_; }));
@@ -144,7 +142,7 @@ TEST_F(AddNewTest, ComingBackToTheOpenDialogKeepsTheListAndTheResults) {
       EXPECT_FALSE(dlg_->isActiveWindow());  // the dialog really was left
       ASSERT_TRUE(activate(dlg_));
       QApplication::processEvents();
-      EXPECT_EQ(GridRows(), w.results);
+      EXPECT_EQ(GridRows(), bags);
       EXPECT_EQ(Entries(), entries);
       EXPECT_EQ(dlg_->lblAddNew->text(), "1" + LangText("LangAddNewlblAddNew"));
       EXPECT_EQ(dlg_->ItemIndex(), 1);
@@ -160,7 +158,6 @@ TEST_F(AddNewTest, ComingBackToTheOpenDialogKeepsTheListAndTheResults) {
 }
 
 TEST_F(AddNewTest, RowNumbersStayInViewAndResultsStartAtTheLeft) {
-  const std::string cf = Cf();
   const std::string wide(40, 'W');
   cf_.srv.Serve("/wow/addons/search",
                 Page(ResultLink("my-auto", "/wow/addons/" + wide + "1", "Bagger " + wide) +
