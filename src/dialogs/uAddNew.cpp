@@ -12,12 +12,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -154,7 +157,14 @@ void TfrmAddNew::CreateComponents() {
   StringGridResult->setObjectName(QStringLiteral("StringGridResult"));
   StringGridResult->setHorizontalHeaderLabels(
       {QString(), QString(), QStringLiteral("Name"), QStringLiteral("URL")});
-  StringGridResult->verticalHeader()->hide();
+  // The row numbers are the grid's fixed column: its vertical header, which stays in view
+  // when the grid scrolls sideways. Column 0 of the model stays empty and hidden, so the
+  // columns keep their numbers (1 mark, 2 name, 3 address).
+  QHeaderView* numbers = StringGridResult->verticalHeader();
+  numbers->setMinimumWidth(30);
+  numbers->setSectionsClickable(false);  // a number never becomes the current cell
+  numbers->setSectionResizeMode(QHeaderView::Fixed);
+  StringGridResult->setCornerButtonEnabled(false);
   StringGridResult->setSelectionBehavior(QAbstractItemView::SelectRows);
   StringGridResult->setSelectionMode(QAbstractItemView::SingleSelection);
   StringGridResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -167,6 +177,7 @@ void TfrmAddNew::CreateComponents() {
   StringGridResult->setItemDelegate(new ResultRowDelegate(StringGridResult));
   const int widths[] = {30, 60, 124, 124};
   for (int c = 0; c < 4; ++c) StringGridResult->setColumnWidth(c, widths[c]);
+  StringGridResult->setColumnHidden(0, true);
   StringGridResult->setMouseTracking(true);
   StringGridResult->viewport()->installEventFilter(this);
   cmdAddAll = new QToolButton(grpResult);
@@ -230,9 +241,8 @@ void TfrmAddNew::CreateComponents() {
   connect(ButtonPanel1, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(ButtonPanel1, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(cmdSearch, &QToolButton::clicked, this, [=, this] { guarded([this] { cmdSearchClick(); }); });
-  // Enter in the text box runs the search; the key goes on to the dialog unchanged, which
-  // has no default button to press with it.
-  connect(txtSearch, &QLineEdit::returnPressed, this, [this] { cmdSearch->click(); });
+  // Enter in the text box runs the search and goes no further (eventFilter).
+  txtSearch->installEventFilter(this);
   connect(cmdAddAll, &QToolButton::clicked, this, [=, this] { guarded([this] { cmdAddAllClick(); }); });
   connect(chkDirectURL, &QCheckBox::toggled, this,
           [=, this] { guarded([this] { chkDirectURLChange(); }); });
@@ -240,7 +250,12 @@ void TfrmAddNew::CreateComponents() {
     if (checked) guarded([this] { RadioGroup1SelectionChanged(); });
   });
   connect(StringGridResult, &QTableWidget::itemChanged, this, [=, this](QTableWidgetItem* item) {
-    if (settingMark_ || item->column() != kColMark) return;
+    if (item->column() != kColMark) return;
+    // The mark makes the whole row bold or plain, but the grid repaints only the cell that
+    // changed: the row's other cells are repainted with it.
+    for (int c = 0; c < StringGridResult->columnCount(); ++c)
+      StringGridResult->update(StringGridResult->model()->index(item->row(), c));
+    if (settingMark_) return;
     guarded([&] { StringGridResultCheckboxToggled(item->row() + 1); });
   });
 }
@@ -294,10 +309,6 @@ void TfrmAddNew::AppendResult(const QString& name, const QString& address) {
   settingMark_ = true;
   const int r = StringGridResult->rowCount();
   StringGridResult->insertRow(r);
-  auto* number = new QTableWidgetItem(QString::number(r + 1));
-  number->setFlags(Qt::ItemIsEnabled);
-  number->setBackground(palette().brush(QPalette::Button));
-  StringGridResult->setItem(r, 0, number);
   auto* mark = new QTableWidgetItem();
   mark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
   mark->setCheckState(Qt::Unchecked);
@@ -324,8 +335,13 @@ void TfrmAddNew::RefreshMarkState() {
 }
 
 void TfrmAddNew::FinishResults() {
+  // Making the first row current would scroll a name wider than the grid into view, hiding
+  // the check boxes: the results show from where the grid stands, at the left after a reset.
+  QScrollBar* across = StringGridResult->horizontalScrollBar();
+  const int position = across->value();
   if (ResultRows() > 0) StringGridResult->setCurrentCell(0, kColName);
   StringGridResult->resizeColumnsToContents();
+  across->setValue(position);
   lblResults->setText(ResultLine());
 }
 
@@ -336,6 +352,8 @@ void TfrmAddNew::ResetResults() {
   settingMark_ = true;
   StringGridResult->setRowCount(0);
   settingMark_ = false;
+  // The columns keep the widths of the last results; the next ones start at the left.
+  StringGridResult->horizontalScrollBar()->setValue(0);
   lblResults->clear();
   cmdAddAll->setEnabled(false);
 }
@@ -350,7 +368,7 @@ void TfrmAddNew::EnableSearch(bool on) {
 }
 
 // ---------------------------------------------------------------- handlers
-void TfrmAddNew::FormActivate() {
+void TfrmAddNew::SetCaptions() {
   setWindowTitle(LangText("LangMnuAddAddon"));
   grpSearch->setTitle(chkDirectURL->isChecked() ? LangText("LangReqBoxAddonUrlText")
                                                 : LangText("LangAddNewGrpSearch"));
@@ -362,7 +380,15 @@ void TfrmAddNew::FormActivate() {
   grpResult->setTitle(LangText("LangAddNewGrpResult"));
   grpAddNew->setTitle(LangText("LangAddNewGrpAddNew"));
   ListBox1->setToolTip(LangText("LangAddNewListBox1Hint"));
+}
 
+// The dialog comes back to the front after a search's message box, after the browser that a
+// right click opened, after the player looked at another window: what was collected stays.
+// Only the texts are set again, so a language switch shows.
+void TfrmAddNew::FormActivate() { SetCaptions(); }
+
+void TfrmAddNew::FormShow() {
+  SetCaptions();
   MinPanelsWidth = 2 * kSpacing + Panel2Splitter->handleWidth() + 2 * kSpacing;
   ResetResults();
   SetItemIndex(0);
@@ -409,7 +435,7 @@ void TfrmAddNew::StringGridResultMouseDown(Qt::MouseButton button, const QPoint&
   int col = -1, row = -1;
   ResultCellAt(pos, col, row);
   if (row < 1) return;
-  if (col >= 1) StringGridResult->setCurrentCell(row - 1, col);  // never the number column
+  if (col >= 1) StringGridResult->setCurrentCell(row - 1, col);
   if (col != kColName && col != kColUrl) return;
   if (button == Qt::RightButton) {
     QString address = ResultCell(kColUrl, row);
@@ -528,12 +554,37 @@ bool TfrmAddNew::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+void TfrmAddNew::showEvent(QShowEvent* e) {
+  // A spontaneous show is the window coming back from the task bar, not a new opening.
+  if (!e->spontaneous()) {
+    try {
+      FormShow();
+    } catch (const std::exception& ex) {
+      ShowGeneralError(this, QString::fromUtf8(ex.what()));
+    }
+  }
+  QDialog::showEvent(e);
+  // The button box has just made OK the default button, which Enter anywhere in the dialog
+  // would press; neither button is the default.
+  for (QAbstractButton* b : ButtonPanel1->buttons())
+    if (auto* pb = qobject_cast<QPushButton*>(b)) pb->setDefault(false);
+}
+
 void TfrmAddNew::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   FormResize();
 }
 
 bool TfrmAddNew::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == txtSearch && e->type() == QEvent::KeyPress) {
+    // The text box would pass Enter on to the dialog, which presses its default button
+    // with it: the key is used up here, so it only ever runs the search.
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      cmdSearch->click();
+      return true;
+    }
+  }
   if (watched == StringGridResult->viewport()) {
     if (e->type() == QEvent::MouseButtonPress) {
       auto* me = static_cast<QMouseEvent*>(e);

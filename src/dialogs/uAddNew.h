@@ -2,7 +2,7 @@
 // The add-addon dialog: collects addon page addresses (typed in, or picked from the results
 // of a site search or a web search restricted to one site) and the words "ElvUI" and
 // "Tukui", and hands them to the main window on OK. Created once at start-up and reused;
-// every opening starts with an empty list and empty results.
+// every opening starts with an empty list and empty results, which stay while it is open.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -106,7 +106,8 @@ class TfrmAddNew : public QDialog {
   // ---- routines and handlers
   void ResetResults();
   void EnableSearch(bool on);
-  void FormActivate();
+  void FormShow();      // once per showing: empty results and list, CurseForge chosen
+  void FormActivate();  // at every activation: captions and hints
   void FormCloseQuery(bool okPressed, bool& canClose);
   void FormResize();
   void StringGridResultMouseDown(Qt::MouseButton button, const QPoint& pos);
@@ -123,11 +124,13 @@ class TfrmAddNew : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CreateComponents();
+  void SetCaptions();
   void AcceptDirectAddress();
   void RunSearch();
   void DemoFill();
