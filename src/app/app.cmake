@@ -1,6 +1,6 @@
 # The program: entry, the seven windows, the event loop.
 add_executable(pellmarch ${CMAKE_CURRENT_LIST_DIR}/pellmarch.cpp)
-target_link_libraries(pellmarch PRIVATE pellmarch_mainwindow pellmarch_dialogs Qt6::Widgets)
+target_link_libraries(pellmarch PRIVATE pellmarch_mainwindow)
 
 install(TARGETS pellmarch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/pellmarch.desktop

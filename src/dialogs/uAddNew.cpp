@@ -30,7 +30,8 @@
 
 #include "TextUtil.h"
 #include "uDialogSeam.h"
-#include "uMain.h"
+#include "uGeneralError.h"
+#include "uSharedResources.h"
 #include "ulanguage.h"
 
 TfrmAddNew* frmAddNew = nullptr;
@@ -73,6 +74,7 @@ class ResultRowDelegate : public QStyledItemDelegate {
 
 TfrmAddNew::TfrmAddNew(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAddNew"));
+  InitSharedResources();  // the search and add-all icons
   CreateComponents();
   resize(680, 500);
   setMinimumSize(680, 500);

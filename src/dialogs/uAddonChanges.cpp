@@ -9,7 +9,7 @@
 
 #include "uAddonSites.h"
 #include "uDialogParts.h"
-#include "uMain.h"
+#include "uGlobals.h"
 #include "ulanguage.h"
 
 TfrmAddonChanges* frmAddonChanges = nullptr;

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "uSharedResources.h"
+
 namespace {
 constexpr int kLogoSize = 64;
 constexpr int kOkHeight = 32;
@@ -21,6 +23,7 @@ QLabel* MakeLogo(QWidget* parent, const QString& resource) {
   auto* logo = new QLabel(parent);
   logo->setObjectName(QStringLiteral("imgLogo"));
   logo->setGeometry(5, 5, kLogoSize, kLogoSize);
+  InitSharedResources();
   logo->setPixmap(QIcon(resource).pixmap(kLogoSize, kLogoSize));
   return logo;
 }

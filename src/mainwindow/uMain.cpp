@@ -29,28 +29,17 @@
 #include "uMain_frames.h"
 #include "uMain_panels.h"
 #include "uMain_threads.h"
+#include "uSharedResources.h"
 #include "ulanguage.h"
 
 #ifndef PELLMARCH_VERSION
 #define PELLMARCH_VERSION "3.1.0"
 #endif
 
-static void InitPellmarchResources() { Q_INIT_RESOURCE(pellmarch); }
-
-QString Language = QStringLiteral("en");
-QString AddonDir = QStringLiteral("not defined");
-bool GnomeAnimationsOn = true;
-bool DirectInstallOn = true;
-bool LastRunWasCheck = false;
-QString PopupAddonName;
-QString PopupAddonVersion;
-QString PopupAddonURL;
-QString PopupAddonChanges;
 bool FilterActive = false;
 uint8_t RunFrame = 0;
 uint8_t WaveFrame = 0;
 int32_t WaveTicks = 0;
-const char* const kAddonDirNotDefined = "not defined";
 TForm1* Form1 = nullptr;
 
 QString WebSearchPrefix() {
@@ -198,11 +187,6 @@ bool TSelectDirectoryDialog::Execute(QWidget* parent) {
   return true;
 }
 
-// ---------------------------------------------------------------- general error box
-void ShowGeneralError(QWidget* parent, const QString& text) {
-  Ask::error(parent, QStringLiteral("Error"), text);
-}
-
 // The log's own error boxes may come from a worker thread: the box is shown on the main
 // thread and the worker waits until it has been closed.
 static void ShowLogErrorBox(const std::string& text) {
@@ -211,7 +195,7 @@ static void ShowLogErrorBox(const std::string& text) {
 
 // ---------------------------------------------------------------- TForm1
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-  InitPellmarchResources();
+  InitSharedResources();
   Form1 = this;
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pellmarch " PELLMARCH_VERSION));

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "StringGrid.h"
+#include "uGeneralError.h"
+#include "uGlobals.h"
 
 class QAction;
 class QGroupBox;
@@ -30,26 +32,14 @@ class QToolButton;
 class TAddonGridView;
 
 // ---------------------------------------------------------------- globals of the window module
-extern QString Language;         // "en" or "de"
-extern QString AddonDir;         // the game's AddOns folder, "not defined" until chosen
-extern bool GnomeAnimationsOn;   // the animations option
-extern bool DirectInstallOn;     // newly added addons are installed at once
-extern bool LastRunWasCheck;     // the last finished run was a check run
-
-// The row texts of the last right-click on a data row (the change-log window reads them).
-extern QString PopupAddonName;
-extern QString PopupAddonVersion;
-extern QString PopupAddonURL;
-extern QString PopupAddonChanges;
-
+// The options, the AddOns folder and the right-click row texts, which the dialogs read too,
+// are in uGlobals.h; these are the window's own.
 extern bool FilterActive;  // true while the row filter hides rows
 
 // Animation state: the frames shown last and the ticks of the current wave.
 extern uint8_t RunFrame;
 extern uint8_t WaveFrame;
 extern int32_t WaveTicks;
-
-extern const char* const kAddonDirNotDefined;  // "not defined"
 
 // The query address of the browser's web search (ends in "search?q=").
 QString WebSearchPrefix();
@@ -410,9 +400,6 @@ class TForm1 : public QMainWindow {
 // it cannot be copied into the backups either, nothing may be written over it; a damaged
 // file, in contrast, is replaced at start-up and kept as a backup.
 bool DatabaseFileUnreadable();
-
-// Shows a message box with the error's text (the general error box), on the main thread.
-void ShowGeneralError(QWidget* parent, const QString& text);
 
 template <class F>
 bool TForm1::Guarded(F&& f) {

@@ -6,7 +6,7 @@ add_executable(mainwindow_tests ${mainwindow_test_sources} ${CMAKE_CURRENT_LIST_
   ${CMAKE_CURRENT_LIST_DIR}/GuiTestSupport.cpp)
 set_target_properties(mainwindow_tests PROPERTIES AUTOMOC ON)
 target_include_directories(mainwindow_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(mainwindow_tests PRIVATE pellmarch_mainwindow pellmarch_dialogs pellmarch_testsupport
+target_link_libraries(mainwindow_tests PRIVATE pellmarch_mainwindow pellmarch_testsupport
   GTest::gtest Qt6::Test Qt6::Widgets)
 if(PELLMARCH_BUILD_CATALOGUE_DIR)
   target_compile_definitions(mainwindow_tests PRIVATE

@@ -3,7 +3,7 @@
 # creates the QCoreApplication that translators need.
 file(GLOB language_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(language_tests ${language_tests} ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
-target_link_libraries(language_tests PRIVATE pellmarch_language pellmarch_sites
+target_link_libraries(language_tests PRIVATE pellmarch_ui pellmarch_sites
   pellmarch_testsupport Qt6::Core GTest::gtest Threads::Threads)
 target_compile_definitions(language_tests PRIVATE
   PELLMARCH_BUILD_CATALOGUE_DIR="${PELLMARCH_BUILD_CATALOGUE_DIR}"

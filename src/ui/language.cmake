@@ -1,6 +1,5 @@
-# The interface language: translation keys, the catalogue switch and the composed texts
-# (target pellmarch_language), and the English and German catalogues (target
-# pellmarch_catalogues).
+# The English and German catalogues of the interface language (target pellmarch_catalogues);
+# the language module itself (ulanguage.cpp) is part of pellmarch_ui.
 #
 # The catalogues are id-based Qt Linguist files compiled with lrelease. The compiled .qm files
 # go beside the program in the build tree (build/src/app/translations, next to
@@ -39,10 +38,3 @@ foreach(lang en de)
 endforeach()
 add_custom_target(pellmarch_catalogues ALL DEPENDS ${pellmarch_qm_files})
 install(FILES ${pellmarch_qm_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/pellmarch/translations)
-
-add_library(pellmarch_language STATIC ${CMAKE_CURRENT_SOURCE_DIR}/ulanguage.cpp)
-target_include_directories(pellmarch_language PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(pellmarch_language PUBLIC Qt6::Core PRIVATE pellmarch_sites)
-target_compile_definitions(pellmarch_language
-  PRIVATE PELLMARCH_INSTALL_CATALOGUE_DIR="${PELLMARCH_INSTALL_CATALOGUE_DIR}")
-add_dependencies(pellmarch_language pellmarch_catalogues)
