@@ -73,12 +73,21 @@ std::string FollowLinks(const std::string& path) {
   Fail("Cannot follow link", path, ELOOP);
 }
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk) {
+void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk,
+                        FileStamp* written) {
   const std::string target = FollowLinks(path);
   std::string tmp;
   int fd = CreateUniqueBeside(target, ".tmp-", tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
   if (!WriteAllBytes(fd, bytes) || (flushToDisk && ::fsync(fd) != 0)) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    Fail("Cannot write file", path, err);
+  }
+  // The stamp of the new file; the rename keeps its inode.
+  struct stat st {};
+  if (written && ::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -94,9 +103,11 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, bool fl
     ::unlink(tmp.c_str());
     Fail("Cannot replace file", path, err);
   }
+  if (written) *written = {st.st_dev, st.st_ino, bytes.size()};
 }
 
-bool ReadFileIfExists(const std::string& path, std::string& bytes) {
+bool ReadFileIfExists(const std::string& path, std::string& bytes,
+                      std::optional<FileStamp>* read) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
@@ -106,8 +117,8 @@ bool ReadFileIfExists(const std::string& path, std::string& bytes) {
   // through a buffer nor moved by the string's growth.
   std::string data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    data.resize(static_cast<std::size_t>(st.st_size));
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && st.st_size > 0) data.resize(static_cast<std::size_t>(st.st_size));
   std::size_t have = 0;
   for (;;) {
     if (have == data.size()) data.resize(have + 65536);  // the file grew, or no size known
@@ -124,6 +135,10 @@ bool ReadFileIfExists(const std::string& path, std::string& bytes) {
   ::close(fd);
   data.resize(have);
   bytes = std::move(data);
+  if (read) {
+    read->reset();
+    if (regular) *read = FileStamp{st.st_dev, st.st_ino, have};
+  }
   return true;
 }
 
