@@ -77,7 +77,12 @@ void TForm1::ShowRunStatus(int32_t position, const QString& status, const QStrin
   lblStatus->setText(status);
   lblAddonName->setText(QStringLiteral("#") + Number(position) + QStringLiteral(": ") + name);
   lblProgress->setText(progress);
+  // A progress bar repaints itself at once when its value moves it, while the worker waits
+  // for this call. With its updates off it only takes the value; turned on again, it asks
+  // for a paint that comes with the texts' after the call.
+  ProgressBar1->setUpdatesEnabled(false);
   ProgressBar1->setValue(position);
+  ProgressBar1->setUpdatesEnabled(true);
 }
 
 void TForm1::ChkAddUpdThreadTerminate(QObject*) {
