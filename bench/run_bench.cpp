@@ -12,7 +12,12 @@
 //   with an empty log: at most 2.5 MB.
 //
 // The rounds of the compared sides are interleaved, so a slow spell of the machine falls on
-// both. Prints min/median/max of each side and every figure against its goal.
+// both; the time goals compare medians. The bytes are counted by /proc/self/io's wchar: every
+// byte the process hands to write(), whatever the file system makes of it (write_bytes, the
+// pages dirtied on a disk-backed file system, is shown beside it). The memory is the resident
+// set (VmRSS) of a child process of this program, started for each side, once its window has
+// been up and idle for 1.5 s; the figure after malloc_trim is shown beside it. Prints
+// min/median/max of each side and every figure against its goal.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -48,7 +53,8 @@ namespace {
 constexpr int kCheckRows = 1000;
 constexpr int kInstallRows = 200;
 constexpr int kWriteRows = 200;
-constexpr int kRounds = 5;
+constexpr int kCheckRounds = 7;
+constexpr int kInstallRounds = 5;
 constexpr int kWriteRounds = 3;
 constexpr int kMemoryRounds = 3;
 // Nearly 2 MiB: below the size at which the start archives the log.
@@ -78,9 +84,9 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Print(const char* name, const Figures& f, const char* unit = "s") {
-  std::printf("  %-34s min %.3f %s  median %.3f %s  max %.3f %s\n", name, f.Min(), unit,
-              f.Median(), unit, f.Max(), unit);
+void Print(const char* name, const Figures& f, const char* unit = "s", int decimals = 3) {
+  std::printf("  %-34s min %.*f %s  median %.*f %s  max %.*f %s\n", name, decimals, f.Min(),
+              unit, decimals, f.Median(), unit, decimals, f.Max(), unit);
 }
 
 bool Goal(const char* name, double value, double goal) {
@@ -297,7 +303,7 @@ int main(int argc, char** argv) {
     });
   };
   Figures fresh, large, plain;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kCheckRounds; ++round) {
     fresh.values.push_back(checkRun(kCheckRows, 0));
     plain.values.push_back(Seconds([&] {
       for (int i = 1; i <= kCheckRows; ++i)
@@ -336,9 +342,9 @@ int main(int argc, char** argv) {
   }
   std::printf("bytes written by a check run of %d rows with a log of nearly 2 MiB\n",
               kWriteRows);
-  Print("the run's lines in the log", lineBytes, "B");
-  Print("handed to write() (wchar)", written, "B");
-  Print("pages dirtied (write_bytes)", dirtied, "B");
+  Print("the run's lines in the log", lineBytes, "B", 0);
+  Print("handed to write() (wchar)", written, "B", 0);
+  Print("pages dirtied (write_bytes)", dirtied, "B", 0);
   double worst = 0;
   for (std::size_t i = 0; i < written.values.size(); ++i)
     worst = std::max(worst, written.values[i] / lineBytes.values[i]);
@@ -347,7 +353,7 @@ int main(int argc, char** argv) {
 
   // ---- install run of 200 archives
   Figures install, plainInstall;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kInstallRounds; ++round) {
     FillRows(form->Grid, kInstallRows, [&](int r) {
       return TAddonRow{std::to_string(r), "1", address(r), "Addon " + std::to_string(r),
                        "v-" + std::to_string(r), link(r), "Curseforge", "New"};
