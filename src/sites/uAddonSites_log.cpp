@@ -113,7 +113,10 @@ bool AppendMissingLocked() {
     }
   }
   if (::close(fd) != 0) appended = false;
-  if (!appended) return false;
+  if (!appended) {
+    g_fileHolds.reset();  // the file may now hold anything
+    return false;
+  }
   holds.size = text.size();
   return true;
 }
