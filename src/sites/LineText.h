@@ -1,8 +1,8 @@
 #pragma once
-// A list of text lines kept as one growing text, each line followed by a line feed, with
-// the offset at which each line ends: the list costs little more than its bytes, and its
-// text is at hand whole (what the log file holds, what the about window shows). A line may
-// itself hold line breaks; the offsets still tell it from its neighbours.
+// A list of text lines kept as one growing text, each line followed by a line feed: the list
+// costs little more than its bytes, and its text is at hand whole (what the log file holds,
+// what the about window shows). A line may itself hold line feeds; the few that do are
+// noted, so that they still read back as one line.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,12 +21,12 @@ class LineText {
 
   void Add(std::string_view line);
 
-  std::size_t Count() const { return ends_.size(); }
   // All lines, each followed by a line feed.
   const std::string& Text() const { return text_; }
   std::vector<std::string> Lines() const;
 
  private:
   std::string text_;
-  std::vector<std::size_t> ends_;  // offset just past each line's line feed
+  std::size_t count_ = 0;
+  std::vector<std::size_t> innerFeeds_;  // offsets of line feeds inside a line, ascending
 };
