@@ -53,7 +53,7 @@ namespace {
 constexpr int kCheckRows = 1000;
 constexpr int kInstallRows = 200;
 constexpr int kWriteRows = 200;
-constexpr int kCheckRounds = 7;
+constexpr int kCheckRounds = 9;
 constexpr int kInstallRounds = 5;
 constexpr int kWriteRounds = 3;
 constexpr int kMemoryRounds = 3;
