@@ -117,8 +117,8 @@ bool ReadFileIfExists(const std::string& path, std::string& bytes,
   // through a buffer nor moved by the string's growth.
   std::string data;
   struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && st.st_size > 0) data.resize(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    data.resize(static_cast<std::size_t>(st.st_size));
   std::size_t have = 0;
   for (;;) {
     if (have == data.size()) data.resize(have + 65536);  // the file grew, or no size known
@@ -132,13 +132,16 @@ bool ReadFileIfExists(const std::string& path, std::string& bytes,
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
   }
+  if (read) {
+    // The file that was read, with the bytes that were read from it.
+    struct stat done {};
+    read->reset();
+    if (::fstat(fd, &done) == 0 && S_ISREG(done.st_mode))
+      *read = FileStamp{done.st_dev, done.st_ino, have};
+  }
   ::close(fd);
   data.resize(have);
   bytes = std::move(data);
-  if (read) {
-    read->reset();
-    if (regular) *read = FileStamp{st.st_dev, st.st_ino, have};
-  }
   return true;
 }
 
