@@ -36,14 +36,7 @@ void SetTabCaption(QTabWidget* pages, QWidget* tab, const char* key) {
 
 // All lines of the activity log, each followed by a line feed; copied under the log lock,
 // since a run's worker may be adding lines meanwhile.
-QString ActivityLogText() {
-  QString text;
-  for (const std::string& line : CopyLogLines()) {
-    text += QString::fromStdString(line);
-    text += u'\n';
-  }
-  return text;
-}
+QString ActivityLogText() { return QString::fromStdString(CopyLogText()); }
 
 }  // namespace
 

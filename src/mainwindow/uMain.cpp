@@ -404,6 +404,10 @@ void TForm1::CreateComponents() {
   lblStatus->setFont(SmallFont(font(), 24));
   lblAddonName->setFont(SmallFont(font(), 18));
   lblProgress->setFont(SmallFont(font(), 18));
+  // The figure and the texts lie on the shape's white, clear of its rounded corners. Filled
+  // with that white themselves, they are opaque: a new text or frame repaints only itself,
+  // not the shape and the table under the overlay (a run changes them for every row).
+  for (QLabel* l : {imgGnomeRun, lblStatus, lblAddonName, lblProgress}) SetBackground(l, Qt::white);
   panStatus->hide();
 
   panGnomeWave = new QFrame(central);

@@ -251,6 +251,8 @@ class TForm1 : public QMainWindow {
   class TChkAddUpdThread* CheckThread = nullptr;
   class TDoAddUpdThread* UpdateThread = nullptr;
   bool singleInstallPending_ = false;
+  // True while a status call runs: the window then paints nothing (see event()).
+  bool inStatusCall_ = false;
 
  public:
   // ---- end of check and install runs
@@ -361,6 +363,7 @@ class TForm1 : public QMainWindow {
   bool databaseInHand() const { return databaseInHand_; }
 
  protected:
+  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;

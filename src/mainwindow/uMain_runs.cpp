@@ -1,8 +1,11 @@
 // The check run and the install run of the main window, each on its own worker thread: the
 // commands that start them, their start on the main thread, the status display while they
 // go and their end handlers. The worker bodies are in uMain_threads.cpp.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "uAddonSites.h"
@@ -71,13 +74,27 @@ void TForm1::ShowChkStatus(int32_t CurrPosValue, const QString& AddonStatusValue
   ShowRunStatus(CurrPosValue, AddonStatusValue, AddonNameValue, AddonProgressValue);
 }
 
+// The worker waits until this has run, so it sets the texts and the bar's value and leaves
+// the painting to the events after it.
 void TForm1::ShowRunStatus(int32_t position, const QString& status, const QString& name,
                            const QString& progress) {
+  const QScopedValueRollback<bool> noPaint(inStatusCall_, true);
   SetStatusText(status + name);
   lblStatus->setText(status);
   lblAddonName->setText(QStringLiteral("#") + Number(position) + QStringLiteral(": ") + name);
   lblProgress->setText(progress);
   ProgressBar1->setValue(position);
+}
+
+bool TForm1::event(QEvent* e) {
+  // A progress bar whose value moves it repaints at once, through a synchronous paint request
+  // to the window. Inside a status call that request is posted instead, like those of the
+  // texts: the same paint comes after the call, when the worker no longer waits for it.
+  if (e->type() == QEvent::UpdateRequest && inStatusCall_) {
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    return true;
+  }
+  return QMainWindow::event(e);
 }
 
 void TForm1::ChkAddUpdThreadTerminate(QObject*) {

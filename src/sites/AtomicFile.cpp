@@ -73,12 +73,21 @@ std::string FollowLinks(const std::string& path) {
   Fail("Cannot follow link", path, ELOOP);
 }
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk) {
+void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk,
+                        FileStamp* written) {
   const std::string target = FollowLinks(path);
   std::string tmp;
   int fd = CreateUniqueBeside(target, ".tmp-", tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
   if (!WriteAllBytes(fd, bytes) || (flushToDisk && ::fsync(fd) != 0)) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    Fail("Cannot write file", path, err);
+  }
+  // The stamp of the new file; the rename keeps its inode.
+  struct stat st {};
+  if (written && ::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -94,9 +103,11 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, bool fl
     ::unlink(tmp.c_str());
     Fail("Cannot replace file", path, err);
   }
+  if (written) *written = {st.st_dev, st.st_ino, bytes.size()};
 }
 
-bool ReadFileIfExists(const std::string& path, std::string& bytes) {
+bool ReadFileIfExists(const std::string& path, std::string& bytes,
+                      std::optional<FileStamp>* read) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
@@ -125,6 +136,13 @@ bool ReadFileIfExists(const std::string& path, std::string& bytes) {
     }
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
+  }
+  if (read) {
+    // The file that was read, with the bytes that were read from it.
+    struct stat done {};
+    read->reset();
+    if (::fstat(fd, &done) == 0 && S_ISREG(done.st_mode))
+      *read = FileStamp{done.st_dev, done.st_ino, have};
   }
   ::close(fd);
   data.resize(have);

@@ -6,15 +6,28 @@
 // A path that is a symbolic link is written through: the temporary file goes beside the
 // link's final target and is renamed over that target, so the link stays and keeps
 // pointing at the file the user chose (a synced or backed-up folder, say).
+#include <optional>
 #include <string>
 #include <string_view>
+
+// The file that a path named when it was written or read (its device and inode) and its
+// length then. A path that still names a regular file with this stamp names the same file,
+// neither replaced nor cut or grown since.
+struct FileStamp {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  unsigned long long size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
 
 // Throws std::runtime_error (message names the path) when the file cannot be written.
 // The new file gets mode 0666 as limited by the process umask, applied by the kernel.
 // Without flushToDisk the temporary file is not flushed before the rename: a crash of the
 // program still leaves the old file or the new one, but a crash of the machine may lose the
-// newest content. For files rewritten very often (the activity log after every line).
-void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk = true);
+// newest content. For files rewritten very often.
+// written, when given, is set to the stamp of the new file.
+void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk = true,
+                        FileStamp* written = nullptr);
 
 // Whole file as bytes; throws std::runtime_error when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
@@ -22,7 +35,10 @@ std::string ReadWholeFile(const std::string& path);
 // Like ReadWholeFile, but a file that does not exist (and only that) gives false instead
 // of an error. Any other failure (a folder that refuses reading, a path through a plain
 // file, a folder in the file's place) throws.
-bool ReadFileIfExists(const std::string& path, std::string& bytes);
+// read, when given, is set to the stamp of the file as read when it is a regular file, and
+// emptied otherwise.
+bool ReadFileIfExists(const std::string& path, std::string& bytes,
+                      std::optional<FileStamp>* read = nullptr);
 
 // The file a path finally names after following every symbolic link in its last
 // component; the path itself when it is no link. Throws std::runtime_error on a loop.

@@ -85,6 +85,8 @@ void SaveLog();
 void CloseLog();
 // A copy of LogLines taken under the log lock (empty while the log is closed).
 std::vector<std::string> CopyLogLines();
+// The same lines as one text, each followed by a line feed: one copy of the bytes.
+std::string CopyLogText();
 // "5-3-19 08:04:09", or the date alone at 00:00:00.
 std::string LogDateTimeText(int year, int month, int day, int hour, int minute, int second);
 // Seam for tests: the clock the log reads (local time); nullptr restores the real one.

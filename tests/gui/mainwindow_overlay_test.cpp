@@ -4,12 +4,15 @@
 // called directly unless the real timing is what is being tested.
 #include <QAction>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "uGridView.h"
 #include "uMain_frames.h"
 
 namespace {
@@ -34,6 +37,17 @@ std::vector<std::pair<std::string, bool>> OtherCommands(const TForm1& f) {
           {"mShowGnomeAnimations", f.mShowGnomeAnimations->isEnabled()},
           {"mSaveOptions", f.mSaveOptions->isEnabled()}};
 }
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+};
 
 class OverlayTest : public MainWindowTest {
  protected:
@@ -349,3 +363,38 @@ TEST_F(OverlayTest, FramesAreTransparentThirtyTwoBitPicturesOfTheirSize) {
 }
 
 }  // namespace
+
+// A worker waits while its status call runs on the main thread, so the call only sets the
+// texts and the bar's value and leaves the painting to the events after it. That painting
+// covers the overlay's texts, the status bar and the bar, not the table under the overlay.
+TEST_F(OverlayTest, AStatusCallPaintsAfterItAndNotTheTableUnderTheOverlay) {
+  for (bool animations : {true, false}) {
+    SCOPED_TRACE(animations ? "with the figure" : "without the figure");
+    auto form = StartWithAnimations(animations);
+    TForm1& f = *form;
+    std::vector<TestAddon> rows;
+    for (int i = 0; i < 30; ++i)
+      rows.push_back({"1", "https://example.invalid/" + std::to_string(i),
+                      "Addon " + std::to_string(i), "1.0", "", "Curseforge", "Ok"});
+    FillTable(f.Grid, rows);
+    f.ProgressBar1->setMaximum(10);
+    f.ProgressBar1->setValue(0);
+    f.ProgressBar1->show();
+    BeginRun(f, "Checking ", "#1: Alpha", "10 %");
+    f.TimerAniRun->stop();  // the figure's ticks play no part here
+    Pump(100);
+
+    PaintCount bar(f.ProgressBar1), name(f.lblAddonName), status(f.StatusBar1->panel(0)),
+        table(f.StringGrid1->viewport());
+    f.ShowChkStatus(5, "Checking ", "Addon with a longer name", "50 %   (3 s)");
+    EXPECT_EQ(bar.count, 0);
+    EXPECT_EQ(name.count, 0);
+    EXPECT_EQ(status.count, 0);
+    Pump(100);
+    EXPECT_EQ(f.ProgressBar1->value(), 5);
+    EXPECT_GE(bar.count, 1);
+    EXPECT_GE(name.count, 1);
+    EXPECT_GE(status.count, 1);
+    EXPECT_EQ(table.count, 0);
+  }
+}

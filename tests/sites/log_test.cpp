@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <map>
+#include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "TestFiles.h"
@@ -36,8 +45,9 @@ class LogTest : public ::testing::Test {
   }
   std::string LogPath() const { return app_.appFolder() + "logfiles/pmr.log"; }
   std::string ArchiveFolder() const { return app_.appFolder() + "logfiles/archive/"; }
-  std::string SavingBox() const {
-    return "Saving of Logfile " + LogPath() +
+  std::string SavingBox() const { return SavingBoxFor(LogPath()); }
+  static std::string SavingBoxFor(const std::string& logPath) {
+    return "Saving of Logfile " + logPath +
            " failed! Please check the File/Filesystem for errors.";
   }
   std::string LoadingBox() const {
@@ -356,6 +366,217 @@ TEST_F(LogTest, LinesOfTwoThreadsStandWholeInFileAndList) {
   EXPECT_EQ(next["main"], kLines);
   EXPECT_EQ(next["worker"], kLines);
   EXPECT_TRUE(Boxes().empty());
+}
+
+namespace {
+
+// What a reader that opened the log file earlier sees now, from its start.
+std::string ReadThrough(int fd) {
+  std::string text;
+  char buf[4096];
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return text;
+}
+
+// Holds the file open that a path names now (so its inode cannot be reused) and tells
+// whether the path still names it.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~HeldFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool StillAt(const std::string& path) const {
+    struct stat held {}, now {};
+    return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &now) == 0 &&
+           held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+  }
+  std::string Content() const { return ReadThrough(fd_); }
+
+ private:
+  int fd_;
+};
+
+// Writes past `bytes` in any file fail for the life of the object (root included).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::size_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit small = old_;
+    small.rlim_cur = bytes;
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    set_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+  bool set_ = false;
+};
+
+}  // namespace
+
+// Each line goes to the end of the one log file: a reader that holds the file open (as a
+// follower of the log would) sees every line, and the path keeps naming that file. Only a
+// file that is not exactly the list (other line endings, no final line feed) is written
+// whole once, by the first line.
+TEST_F(LogTest, LinesAreAddedToTheEndOfTheOneFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // the log file at the start; none: no file
+    bool wholeOnce;                     // the first line replaces the file
+  };
+  const Case cases[] = {
+      {"first start", std::nullopt, false},
+      {"log of whole lines", std::string("[1-1-19 10:00:00] a\n[1-1-19 10:00:01] b\n"), false},
+      {"empty log", std::string(), false},
+      {"other line endings", std::string("a\r\nb\rc"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedAppFolder app;
+    const std::string path = app.appFolder() + "logfiles/pmr.log";
+    if (c.before) WriteFile(path, *c.before);
+    OpenLog();
+    std::optional<HeldFile> held;
+    held.emplace(path);
+    WriteLog("[Start]", "one");
+    if (c.wholeOnce) {
+      EXPECT_EQ(ReadFile(path), Joined(CopyLogLines()));
+      held.emplace(path);
+    }
+    EndLogBlock();
+    WriteLog("  [Check]", std::string(300, 'y'));
+    const std::string expected = Joined(CopyLogLines());
+    CloseLog();
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_TRUE(held->StillAt(path));
+    EXPECT_EQ(held->Content(), expected);
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Whatever another program did to the file between two lines, the next line leaves the
+// file holding exactly the list again.
+TEST_F(LogTest, AFileChangedBetweenTwoLinesIsWrittenWholeByTheNext) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& p) { fs::remove(p); }},
+      {"replaced by another file",
+       [](const std::string& p) {
+         WriteFile(p + ".new", "another file\n");
+         fs::rename(p + ".new", p);
+       }},
+      {"replaced by a file of the same length",
+       [](const std::string& p) {
+         WriteFile(p + ".new", std::string(fs::file_size(p), 'z'));
+         fs::rename(p + ".new", p);
+       }},
+      {"cut short in place",
+       [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+      {"grown by another writer",
+       [](const std::string& p) {
+         const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
+         ASSERT_EQ(::write(fd, "half a li", 9), 9);
+         ::close(fd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedAppFolder app;
+    const std::string path = app.appFolder() + "logfiles/pmr.log";
+    OpenLog();
+    WriteLog("[Start]", "before");
+    c.change(path);
+    WriteLog("  [Check]", "after");
+    EXPECT_EQ(ReadFile(path), Joined(CopyLogLines()));
+    WriteLog("  [Check]", "and on");
+    EXPECT_EQ(ReadFile(path), Joined(CopyLogLines()));
+    CloseLog();
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LogTest, AFolderInTheFilesPlaceShowsTheSavingBoxUntilItIsGone) {
+  OpenLog();
+  WriteLog("[Start]", "before");
+  std::filesystem::remove(LogPath());
+  std::filesystem::create_directory(LogPath());
+  WriteLog("  [Check]", "while the folder stands there");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{SavingBox()});
+  std::filesystem::remove(LogPath());
+  WriteLog("  [Check]", "after");
+  const std::vector<std::string> lines = CopyLogLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(ReadFile(LogPath()), Joined(lines));
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// A write that stops part-way through a line (a full disk, a file size limit) leaves the
+// file with its earlier lines whole and no broken line after them; the saving box is shown,
+// and the next write (the next line, or the close) makes the file the whole list again.
+TEST_F(LogTest, AWriteThatStopsMidLineLeavesWholeLinesAndIsMendedByTheNextWrite) {
+  struct Case {
+    const char* name;
+    bool closeNext;  // mended by the close instead of by a next line
+  };
+  for (const Case& c : {Case{"next line", false}, Case{"close", true}}) {
+    SCOPED_TRACE(c.name);
+    ScopedAppFolder app;
+    const std::string path = app.appFolder() + "logfiles/pmr.log";
+    OpenLog();
+    WriteLog("[Start]", "fits");
+    const std::string before = ReadFile(path);
+    {
+      // Room for 20 more bytes: the next line begins but cannot end, and no whole copy of
+      // the list fits either.
+      FileSizeLimit limit(before.size() + 20);
+      ASSERT_TRUE(limit.set());
+      WriteLog("  [Check]", std::string(80, 'w'));
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{SavingBoxFor(path)});
+    EXPECT_EQ(CopyLogLines().size(), 3u);  // the line stays in the list
+
+    std::vector<std::string> lines;
+    if (c.closeNext) {
+      lines = CopyLogLines();
+      CloseLog();
+    } else {
+      WriteLog("  [Check]", "room again");
+      lines = CopyLogLines();
+      ASSERT_EQ(lines.size(), 4u);
+      CloseLog();
+    }
+    EXPECT_EQ(ReadFile(path), Joined(lines));
+    EXPECT_EQ(Boxes().size(), 1u);
+    std::lock_guard<std::mutex> lock(boxMutex_);
+    boxes_.clear();
+  }
+}
+
+TEST_F(LogTest, ALineThatHoldsLineBreaksStaysOneLineOfTheList) {
+  OpenLog();
+  WriteLog("two\nlines", "and\r\nmore");
+  WriteLog("[Start]", "x");
+  const std::vector<std::string> lines = CopyLogLines();
+  EXPECT_EQ(lines, (std::vector<std::string>{kStartLine, "[5-3-19 08:04:09] two\nlines and\r\nmore",
+                                             "[5-3-19 08:04:09] [Start] x"}));
+  EXPECT_EQ(ReadFile(LogPath()), Joined(lines));
 }
 
 TEST(ErrorBox, DefaultWritesTextToStderrAndHandlerReplacesIt) {
