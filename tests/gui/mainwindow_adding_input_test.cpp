@@ -71,14 +71,20 @@ class AddingInputTest : public RunTest {
   }
 
   // A click on a button as it arrives from the window system: queued, handled when the main
-  // thread next looks at its events.
-  static void PostClick(QWidget* w) {
-    const QPointF at = QPointF(w->rect().center());
-    const QPointF global = QPointF(w->mapToGlobal(w->rect().center()));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global,
-                                                   Qt::LeftButton, Qt::LeftButton, {}));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                   Qt::LeftButton, Qt::NoButton, {}));
+  // thread next looks at its events. Made on the main thread, posted from any.
+  struct Click {
+    QWidget* target;
+    QPointF at, global;
+    void Post() const {
+      QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                          Qt::LeftButton, Qt::LeftButton, {}));
+      QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                          global, Qt::LeftButton, Qt::NoButton,
+                                                          {}));
+    }
+  };
+  static Click ClickOn(QWidget* w) {
+    return {w, QPointF(w->rect().center()), QPointF(w->mapToGlobal(w->rect().center()))};
   }
 
   std::unique_ptr<TForm1> form_;
@@ -87,9 +93,9 @@ class AddingInputTest : public RunTest {
 }  // namespace
 
 TEST_F(AddingInputTest, ACommandClickedWhileAddingIsDropped) {
+  const Click clicks[] = {ClickOn(form_->cmdRemoveAddon), ClickOn(form_->cmdCheckForAddonUpdates)};
   AddBaggerWhile([&] {
-    PostClick(form_->cmdRemoveAddon);
-    PostClick(form_->cmdCheckForAddonUpdates);
+    for (const Click& c : clicks) c.Post();
   });
   Pump(200);
   // Neither the removal's question nor a check run came, during the adding or after it.
@@ -107,7 +113,8 @@ TEST_F(AddingInputTest, ACommandClickedWhileAddingIsDropped) {
 }
 
 TEST_F(AddingInputTest, ACloseWhileAddingWaitsUntilTheAddingIsOver) {
-  AddBaggerWhile([&] { QMetaObject::invokeMethod(form_.get(), "close", Qt::QueuedConnection); });
+  TForm1* form = form_.get();
+  AddBaggerWhile([form] { QMetaObject::invokeMethod(form, "close", Qt::QueuedConnection); });
   ASSERT_TRUE(WaitUntil([&] { return form_->closedForGood(); }));
   // The added row and its log block come before the close's save and its end line.
   TStringGrid stored;
