@@ -422,3 +422,31 @@ TEST_F(RunTest, UnreadablePagesKeepTheStoredVersionAndLinkAndCountNothing) {
   EXPECT_EQ(g.Cell(7, RowOf(g, "Bravo")), "New");
   EXPECT_EQ(g.Cell(7, RowOf(g, "Charlie")), "Ok");
 }
+
+// A suite whose .toc has CR LF line ends: the version it finds is the one an LF file gives,
+// so after the close and a new start the stored version still equals the page's and the
+// suite is not new again; the log read back holds the version line whole.
+TEST_F(RunTest, ASuiteTocWithCrLfIsNotNewAgainAfterARestart) {
+  code.Page("/elvui/elvui/raw/master/ElvUI/ElvUI.toc",
+            "## Interface: 100200\r\n## Version: 13.74\r\n## Title: ElvUI\r\n");
+  {
+    auto form = StartWindow();
+    FillTable(form->Grid, {Row("1", ElvUIRepoURL(), "ElvUI", "13.70", "link", "ElvUI", "Ok")});
+    RunAndWait(*form, [&] { form->CheckForUpdates(); });
+    EXPECT_EQ(form->Grid.Cell(4, 1), "13.74");
+    EXPECT_EQ(form->Grid.Cell(7, 1), "New");
+    CloseAndWait(*form);
+  }
+  auto form = StartWindow();  // the table and the log as the new start reads them back
+  ASSERT_EQ(form->Grid.RowCount(), 2);
+  EXPECT_EQ(form->Grid.Cell(4, 1), "13.74");
+  form->Grid.SetCell(7, 1, "Updated");  // as after its installation
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  EXPECT_EQ(form->Grid.Cell(7, 1), "Ok");
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)),
+            "0" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "1");
+  const std::string versionLine = VersionLine("13.74", "13.70");
+  int found = 0;
+  for (const std::string& line : CopyLogLines()) found += Undated(line) == versionLine;
+  EXPECT_EQ(found, 1);
+}
