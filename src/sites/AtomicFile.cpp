@@ -73,13 +73,12 @@ std::string FollowLinks(const std::string& path) {
   Fail("Cannot follow link", path, ELOOP);
 }
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk,
-                        FileStamp* written) {
+void SaveFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
   const std::string target = FollowLinks(path);
   std::string tmp;
   int fd = CreateUniqueBeside(target, ".tmp-", tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
-  if (!WriteAllBytes(fd, bytes) || (flushToDisk && ::fsync(fd) != 0)) {
+  if (!WriteAllBytes(fd, bytes) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());

@@ -21,12 +21,9 @@ struct FileStamp {
 };
 
 // Throws std::runtime_error (message names the path) when the file cannot be written.
-// The new file gets mode 0666 as limited by the process umask, applied by the kernel.
-// Without flushToDisk the temporary file is not flushed before the rename: a crash of the
-// program still leaves the old file or the new one, but a crash of the machine may lose the
-// newest content. For files rewritten very often.
-// written, when given, is set to the stamp of the new file.
-void SaveFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk = true,
+// The new file gets mode 0666 as limited by the process umask, applied by the kernel, and
+// is flushed to disk before the rename. written, when given, is set to its stamp.
+void SaveFileAtomically(const std::string& path, std::string_view bytes,
                         FileStamp* written = nullptr);
 
 // Whole file as bytes; throws std::runtime_error when it cannot be read.

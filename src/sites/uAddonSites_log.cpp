@@ -78,7 +78,7 @@ bool SaveWholeLocked() {
   try {
     if (!ForceDirectories(LogFolder())) return false;
     FileStamp written;
-    SaveFileAtomically(LogFileName(), g_logLines->Text(), /*flushToDisk=*/true, &written);
+    SaveFileAtomically(LogFileName(), g_logLines->Text(), &written);
     g_fileHolds = written;
     return true;
   } catch (...) {
