@@ -9,7 +9,7 @@
 
 #include "uAddonSites.h"
 #include "uDialogParts.h"
-#include "uGlobals.h"
+#include "uPopupRow.h"
 #include "ulanguage.h"
 
 TfrmAddonChanges* frmAddonChanges = nullptr;

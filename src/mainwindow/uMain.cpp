@@ -36,6 +36,12 @@
 #define PELLMARCH_VERSION "3.1.0"
 #endif
 
+QString Language = QStringLiteral("en");
+QString AddonDir = QStringLiteral("not defined");
+bool GnomeAnimationsOn = true;
+bool DirectInstallOn = true;
+bool LastRunWasCheck = false;
+const char* const kAddonDirNotDefined = "not defined";
 bool FilterActive = false;
 uint8_t RunFrame = 0;
 uint8_t WaveFrame = 0;

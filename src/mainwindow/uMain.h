@@ -17,7 +17,7 @@
 
 #include "StringGrid.h"
 #include "uGeneralError.h"
-#include "uGlobals.h"
+#include "uPopupRow.h"
 
 class QAction;
 class QGroupBox;
@@ -32,8 +32,15 @@ class QToolButton;
 class TAddonGridView;
 
 // ---------------------------------------------------------------- globals of the window module
-// The options, the AddOns folder and the right-click row texts, which the dialogs read too,
-// are in uGlobals.h; these are the window's own.
+// The options and the AddOns folder as the window keeps them (the right-click row texts,
+// which the change-log window reads, are in uPopupRow.h). All of it lives on the main thread.
+extern QString Language;         // "en" or "de"
+extern QString AddonDir;         // the game's AddOns folder, "not defined" until chosen
+extern bool GnomeAnimationsOn;   // the animations option
+extern bool DirectInstallOn;     // newly added addons are installed at once
+extern bool LastRunWasCheck;     // the last finished run was a check run
+extern const char* const kAddonDirNotDefined;  // "not defined"
+
 extern bool FilterActive;  // true while the row filter hides rows
 
 // Animation state: the frames shown last and the ticks of the current wave.

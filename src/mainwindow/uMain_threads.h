@@ -106,7 +106,7 @@ class TChkAddUpdThread : public TAddUpdThread {
   void Execute() override;
 
  private:
-  // Reads one selected row's page and records what it found (step 7 on of a row).
+  // Reads one selected row's page and records what it found.
   void CheckRow(TAddonRow& row, const std::string& address);
 };
 

@@ -7,4 +7,5 @@ add_library(pellmarch_mainwindow STATIC
 set_target_properties(pellmarch_mainwindow PROPERTIES AUTOMOC ON AUTORCC ON)
 target_compile_definitions(pellmarch_mainwindow PRIVATE PELLMARCH_VERSION="${PROJECT_VERSION}")
 target_include_directories(pellmarch_mainwindow PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(pellmarch_mainwindow PUBLIC pellmarch_dialogs pellmarch_ui)
+target_link_libraries(pellmarch_mainwindow PUBLIC pellmarch_dialogs pellmarch_ui pellmarch_table
+  pellmarch_gridview)

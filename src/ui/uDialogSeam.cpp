@@ -109,8 +109,9 @@ void execDialog(QDialog* dialog) {
       if (dialog->isVisible()) dialog->reject();
       return;
     }
-    // Nothing is shown, but the dialog fills itself as at a real showing (its FormActivate
-    // slot, when it has one), so a test sees it filled, also from the onAsk callback.
+    // Nothing is shown. The windows that fill themselves when shown (about, help, change
+    // log) do it in a slot named FormActivate, which is called here in place of the
+    // showing, so a test sees them filled, also from the onAsk callback.
     if (dialog->metaObject()->indexOfMethod("FormActivate()") >= 0)
       QMetaObject::invokeMethod(dialog, "FormActivate", Qt::DirectConnection);
     record(Kind::Dialog, dialog->objectName(), dialog->windowTitle());

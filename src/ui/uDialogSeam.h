@@ -44,8 +44,9 @@ void information(QWidget* parent, const QString& title, const QString& text);
 void error(QWidget* parent, const QString& title, const QString& text);
 // Folder dialog; answers the chosen folder, or the empty text when the user cancelled.
 QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder);
-// Shows a window modally (its result is not used). Scripted: not shown, but its
-// FormActivate slot (if any) runs first, as the showing would run it.
+// Shows a window modally (its result is not used). Scripted without a driver: not shown;
+// a window that fills itself when shown does so in a slot named FormActivate, which is
+// called instead (the add dialog has no such slot and is left as it is).
 void execDialog(QDialog* dialog);
 // Opens an address in the default browser (its result is not used).
 void openUrl(const QUrl& url);

@@ -94,8 +94,8 @@ class TAddonGridDelegate : public QStyledItemDelegate {
     opt->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
   }
 
-  // The check box sits in the middle of its cell, as in the design; the style would put it
-  // at the left edge.
+  // The check box sits in the middle of its cell, as the table has always shown it; the
+  // style would put it at the left edge.
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     if (index.column() != kSelectCol) {

@@ -1,0 +1,6 @@
+#include "uPopupRow.h"
+
+QString PopupAddonName;
+QString PopupAddonVersion;
+QString PopupAddonURL;
+QString PopupAddonChanges;
