@@ -195,7 +195,7 @@ std::string FixedColumns(std::size_t bytes) {
 }
 
 // Every column stated by an element of its own, as short as it can be: without anything
-// in it, or with one value, which describes the column; and eight rows, as many as the
+// in it, or with one value, which describes the column; and eight rows, which the
 // described columns pay for. What a save writes for each column is many times that.
 std::string ColumnElements(std::size_t bytes, bool valued) {
   std::string columns;
@@ -247,6 +247,17 @@ std::string RowHeightsOnly(std::size_t bytes) {
   return xml;
 }
 
+// Row heights, and as many rows more as they and the fixed allowance of empty cells pay
+// for: the most memory a file of hidden rows may make the reader take.
+std::string RowHeightsAndAllowance(std::size_t bytes) {
+  std::string xml = RowHeightsOnly(bytes);
+  const std::size_t at = xml.find("rowcount=\"") + 10;
+  const long long heights = std::stoll(xml.substr(at));
+  const long long rows = ((1LL << 19) + 16 * (heights - 1 + 7)) / 8;
+  xml.replace(at, xml.find('"', at) - at, std::to_string(rows));
+  return xml;
+}
+
 // For comparison: a table of addons as the program saves it.
 std::string SavedAddons(std::size_t bytes) {
   TStringGrid g;
@@ -289,6 +300,7 @@ int HostileFiles() {
       {"valued column elements", ValuedColumnElements},
       {"one cell per row", OneCellPerRow},
       {"row heights only", RowHeightsOnly},
+      {"row heights and the empty rows they allow", RowHeightsAndAllowance},
       {"saved addon table", SavedAddons},
   };
   constexpr double kSecondsGoal = 2.0, kMegabytesGoal = 100.0;

@@ -87,25 +87,29 @@ void ByNumberFirstKept(std::vector<Record>& list) {
   throw DamagedGridFile("damaged grid file: " + what);
 }
 
-// What a file may make the table hold is bounded by what it describes, not by what it
-// states: a count costs a few bytes whatever its value, while every row and column costs
-// memory in the table and every column definition a full column element in the next
-// save. The writer describes each column definition by an element of its own and every
-// non-empty cell by a cell element; empty cells and rows of the default height it does
-// not write at all. So:
-// - each column element that holds a value, and each cell that ends up non-empty in the
-//   table, pays for one row of the addon table's width;
-// - a small table is allowed on top, for files that state a few rows or columns more
-//   than they fill (the first start's title row, tables of a few empty rows);
-// - of the column definitions only a few may lack an element.
-// A table within these bounds saves into a file that describes the same table, so every
-// file the writer makes loads again.
-constexpr long long kTableCellsPerDescription = 8;
-constexpr long long kTableCellsAllowed = 1024;
+// What a file may make the table hold. A count costs a few bytes whatever its value, while
+// every cell of the table costs memory (and its row and column a place in the view), so
+// the size is bounded by what the file describes, plus a fixed allowance for what the
+// writer never describes:
+// - The writer emits an element of its own for each column definition, each non-empty
+//   cell and each row with a height of its own. Each of these (only distinct ones that
+//   land in the table count) pays for kTableCellsPerDescription cells. So a table up to
+//   that many columns wide whose rows each hold a cell or a height loads however long it
+//   is, and one up to that many rows long whose columns are defined however wide it is.
+// - Empty rows of the default height and columns without a definition cost the writer
+//   nothing: a table of 2,000 empty rows is saved in the same few lines as one without
+//   rows. Such cells are paid for by a fixed allowance of kUndescribedTableCells, a cap on
+//   what a file can make the reader allocate beyond what it describes (about 16 MiB),
+//   so a tiny file stating a million rows or columns is still refused.
+// - Column definitions are each written in full, so only a few may lack an element.
+// A table within these bounds saves into a file that describes at least as much again,
+// so every file the writer makes of it loads.
+constexpr long long kTableCellsPerDescription = 16;
+constexpr long long kUndescribedTableCells = 1 << 19;
 constexpr long long kMissingColumnsAllowed = 64;
 
 long long TableCellsBacked(long long descriptions) {
-  return kTableCellsPerDescription * descriptions + kTableCellsAllowed;
+  return kTableCellsPerDescription * descriptions + kUndescribedTableCells;
 }
 
 // The sizes the design states, checked against what the file describes before anything
@@ -124,13 +128,14 @@ struct DesignSizes {
 
 bool Describes(const GridFileColumn& c) { return c.index || c.width || c.buttonstyle || c.caption; }
 
-void CheckTableCells(const DesignSizes& d, long long describedCells) {
-  const long long backed = TableCellsBacked(d.describedColumns + describedCells);
+void CheckTableCells(const DesignSizes& d, long long describedCells, long long describedRows) {
+  const long long backed = TableCellsBacked(d.describedColumns + describedCells + describedRows);
   // Empty rows and columns still cost their place in the table and the view.
   const long long rows = std::max(1, d.rows), cols = std::max(1LL, d.TableColumns());
   if (rows > backed || cols > backed / rows)
     Damaged(std::to_string(d.rows) + " rows of " + std::to_string(d.TableColumns()) +
-            " columns stated, " + std::to_string(describedCells) + " cells and " +
+            " columns stated, " + std::to_string(describedCells) + " cells, " +
+            std::to_string(describedRows) + " row heights and " +
             std::to_string(d.describedColumns) + " columns described");
 }
 
@@ -154,8 +159,11 @@ DesignSizes CheckedSizes(GridFile& f, bool content) {
       Damaged(std::to_string(d.columns) + " columns stated, " + std::to_string(d.describedColumns) +
               " described");
   }
-  // Before the cells are sorted out: no fewer of them can back more than all of them.
-  CheckTableCells(d, content ? static_cast<long long>(f.cells.size()) : 0);
+  // Before the cells and rows are sorted out: no fewer of them can back more than all of
+  // them.
+  ByNumberFirstKept(f.rows);
+  CheckTableCells(d, content ? static_cast<long long>(f.cells.size()) : 0,
+                  static_cast<long long>(f.rows.size()));
   return d;
 }
 
@@ -295,8 +303,12 @@ void GridFromXml(TStringGrid& table, const std::string& xml) {
     const DesignSizes d = CheckedSizes(file, content);
     std::vector<const GridFileCell*> cells;
     if (content) cells = TableCells(file.cells, d);
-    CheckTableCells(d, static_cast<long long>(cells.size()));
+    // The table is within the bound of all row and cell elements by now; what counts is
+    // how many rows and cells they really give a height or a text.
     RestoreDesign(fresh, file, d);
+    long long ownHeights = 0;
+    for (int r = 0; r < fresh.RowCount(); ++r) ownHeights += fresh.HasOwnRowHeight(r);
+    CheckTableCells(d, static_cast<long long>(cells.size()), ownHeights);
     for (const GridFileCell* cell : cells)
       fresh.SetCell(cell->column, cell->row, std::string(*cell->text));
   }

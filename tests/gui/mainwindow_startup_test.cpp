@@ -206,6 +206,29 @@ TEST_F(MainWindowTest, DamagedDatabaseStartsEmptyAndKeepsTheFileAsNewestBackup) 
   EXPECT_TRUE(found);
 }
 
+// A database this program wrote loads at the next start, however little of its table the
+// file holds: a table with many empty rows (the writer leaves them out) was once refused
+// as damaged, and the recovery then stored an empty table over it.
+TEST_F(MainWindowTest, SavedTableOfEmptyRowsLoadsAtTheNextStartAndIsStoredAgainUnchanged) {
+  WriteSettings("en", 0);
+  std::string saved;
+  {
+    auto form = Start();
+    FillTable(form->Grid, kThreeAddons);
+    form->Grid.SetRowCount(form->Grid.RowCount() + 2000);
+    CloseAndWait(*form);
+    saved = ReadFile(app_.appFolder() + "addondb.xml");
+    ASSERT_NE(saved.find("rowcount=\"2004\""), std::string::npos);
+  }
+  auto form = Start();
+  EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
+  EXPECT_EQ(form->Grid.RowCount(), 2004);
+  EXPECT_EQ(form->StringGrid1->model()->rowCount(), 2003);  // the title row is the header
+  EXPECT_EQ(form->Grid.Cell(3, 2), "Bravo");
+  CloseAndWait(*form);
+  EXPECT_EQ(ReadFile(app_.appFolder() + "addondb.xml"), saved);
+}
+
 TEST_F(MainWindowTest, DamagedDatabaseOnFirstStartFallsBackToTheStoredLanguage) {
   WriteFile(app_.appFolder() + "addondb.xml", "this is not a table file");
   Ask::setNextAnswers({Ask::Answer::Button(QMessageBox::No), Ask::Answer::Button(QMessageBox::Ok),

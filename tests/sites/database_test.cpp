@@ -578,7 +578,7 @@ TEST(DatabaseRead, CountsTheFileCannotBackMakeItDamaged) {
        "      <columns columnsenabled=\"True\" columncount=\"7\"/>\n    </design>\n"},
       {"fixed columns beyond the columns", "    <design columncount=\"3\" fixedcols=\"4\"/>\n"},
       {"fixed rows beyond the rows", "    <design rowcount=\"2\" fixedrows=\"3\"/>\n"},
-      {"rows times columns", "    <design rowcount=\"40\" columncount=\"40\"/>\n"},
+      {"rows times columns", "    <design rowcount=\"1000\" columncount=\"1000\"/>\n"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -646,17 +646,18 @@ Change WithCells(int count, const std::function<CellAt(int)>& cell) {
   return {"  </grid>", cells + "</cells></content>\n  </grid>"};
 }
 
-// Row elements giving rows 1 to count a height of their own.
-Change WithRowHeights(int count, int height) {
+// Row elements giving rows 1 to count a height of their own, or all of them row 1.
+Change WithRowHeights(int count, int height, bool allRowOne = false) {
   return {"      <options>", "<rows rowcount=\"" + N(count) + "\">" + Repeated(count, [&](int i) {
-                               return "<row" + N(i + 1) + " index=\"" + N(i + 1) + "\" height=\"" +
-                                      N(height) + "\"/>";
+                               return "<row" + N(i + 1) + " index=\"" +
+                                      N(allRowOne ? 1 : i + 1) + "\" height=\"" + N(height) +
+                                      "\"/>";
                              }) + "</rows>\n      <options>"};
 }
 
 // A comment that makes the file long, for counts that a file's length alone would back.
 std::string Padded(std::string xml) {
-  ReplaceOnce(xml, "<CONFIG>\n", "<CONFIG>\n<!--" + std::string(64 * 1024, ' ') + "-->\n");
+  ReplaceOnce(xml, "<CONFIG>\n", "<CONFIG>\n<!--" + std::string(1024 * 1024, ' ') + "-->\n");
   return xml;
 }
 
@@ -665,8 +666,10 @@ std::string Padded(std::string xml) {
 TEST(DatabaseRead, StatedSizesThatTheFileDoesNotDescribeMakeItDamaged) {
   // Every file here is long enough to back its counts at a byte per row, column or cell,
   // but holds next to nothing for them; loading one took memory many times its size, and
-  // saving it again wrote the missing parts out in full.
-  const int many = 6000;
+  // saving it again wrote the missing parts out in full. The elements of the last cases
+  // would back the stated rows if each of them counted; only distinct ones that give a
+  // row a height or a cell a text do.
+  const int many = 6000, far = 75000;
   struct Case {
     const char* name;
     std::string xml;
@@ -674,33 +677,37 @@ TEST(DatabaseRead, StatedSizesThatTheFileDoesNotDescribeMakeItDamaged) {
   const Case cases[] = {
       {"plain columncount",
        Padded(FirstStartWith({{"columnsenabled=\"True\"", "columnsenabled=\"False\""},
-                              {"columncount=\"8\"", "columncount=\"60000\""}}))},
+                              {"columncount=\"8\"", "columncount=\"1000000\""}}))},
       {"columns columncount", Padded(FirstStartWith({ColumnCount(60000)}))},
-      {"rowcount", Padded(FirstStartWith({RowCount(8000)}))},
-      {"fixedcols", Padded(FirstStartWith({{"fixedcols=\"1\"", "fixedcols=\"60000\""}}))},
+      {"rowcount", Padded(FirstStartWith({RowCount(200000)}))},
+      {"fixedcols", Padded(FirstStartWith({{"fixedcols=\"1\"", "fixedcols=\"1000000\""}}))},
       {"a cell far beyond the described ones",
-       Padded(FirstStartWith({RowCount(8000), WithCells(1,
-                                                        [](int) {
-                                                          return CellAt{3, 7999, "x"};
-                                                        })}))},
+       Padded(FirstStartWith({RowCount(200000), WithCells(1,
+                                                          [](int) {
+                                                            return CellAt{3, 199999, "x"};
+                                                          })}))},
       {"column elements without anything in them",
        FirstStartWith({ColumnCount(many), MoreColumns(many - 7, "")})},
-      {"rows described only by their heights",
-       FirstStartWith({RowCount(many + 1), WithRowHeights(many, 0)})},
-      {"empty cells", FirstStartWith({RowCount(many + 1), WithCells(many,
-                                                                    [](int j) {
-                                                                      return CellAt{0, j, ""};
-                                                                    })})},
+      {"rows far beyond the ones with a height of their own",
+       FirstStartWith({RowCount(200000), WithRowHeights(many, 0)})},
+      {"one row's height given many times",
+       FirstStartWith({RowCount(far), WithRowHeights(many, 0, true)})},
+      {"row elements of the default height",
+       FirstStartWith({RowCount(far), WithRowHeights(many, TStringGrid::kAutoDefaultRowHeight)})},
+      {"empty cells", FirstStartWith({RowCount(far), WithCells(many,
+                                                               [](int j) {
+                                                                 return CellAt{0, j, ""};
+                                                               })})},
       {"one cell given many times",
-       FirstStartWith({RowCount(many + 1), WithCells(many,
-                                                     [](int) {
-                                                       return CellAt{1, 1, "x"};
-                                                     })})},
+       FirstStartWith({RowCount(far), WithCells(many,
+                                                [](int) {
+                                                  return CellAt{1, 1, "x"};
+                                                })})},
       {"cells outside the table",
-       FirstStartWith({RowCount(many + 1), WithCells(many,
-                                                     [](int j) {
-                                                       return CellAt{8, j, "x"};
-                                                     })})},
+       FirstStartWith({RowCount(far), WithCells(many,
+                                                [](int j) {
+                                                  return CellAt{8, j, "x"};
+                                                })})},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -749,6 +756,185 @@ TEST(DatabaseRead, FilesThatDescribeWhatTheyStateLoadAndSaveAsTheyWere) {
     TStringGrid back;
     ASSERT_EQ(ErrorOf(back, saved), "<no error>");
     EXPECT_EQ(GridToXml(back), saved);
+  }
+}
+
+namespace {
+
+// Everything of a table that the database file stores, compared; the first difference
+// among the cells is named, not every one.
+void ExpectSameTable(const TStringGrid& back, const TStringGrid& saved) {
+  ASSERT_EQ(back.RowCount(), saved.RowCount());
+  ASSERT_EQ(back.ColCount(), saved.ColCount());
+  EXPECT_EQ(back.FixedCols(), saved.FixedCols());
+  EXPECT_EQ(back.FixedRows(), saved.FixedRows());
+  ASSERT_EQ(back.Columns().size(), saved.Columns().size());
+  for (std::size_t i = 0; i < saved.Columns().size(); ++i) {
+    EXPECT_EQ(back.Columns()[i].Title, saved.Columns()[i].Title) << "column " << i;
+    EXPECT_EQ(back.Columns()[i].Width, saved.Columns()[i].Width) << "column " << i;
+    EXPECT_EQ(back.Columns()[i].CheckBox, saved.Columns()[i].CheckBox) << "column " << i;
+  }
+  long long differing = 0;
+  std::string first;
+  for (int r = 0; r < saved.RowCount(); ++r) {
+    if (back.HasOwnRowHeight(r) != saved.HasOwnRowHeight(r) ||
+        back.RowHeight(r) != saved.RowHeight(r)) {
+      if (differing++ == 0) first = "height of row " + std::to_string(r);
+    }
+    for (int c = 0; c < saved.ColCount(); ++c)
+      if (back.Cell(c, r) != saved.Cell(c, r) && differing++ == 0)
+        first = "cell " + std::to_string(c) + "," + std::to_string(r);
+  }
+  EXPECT_EQ(differing, 0) << "first: " << first;
+  EXPECT_EQ(back.DefaultRowHeight(), saved.DefaultRowHeight());
+  EXPECT_EQ(back.DefaultColWidth(), saved.DefaultColWidth());
+  EXPECT_EQ(back.ColorName(), saved.ColorName());
+  for (int o = 0; o < GridOptionCount; ++o)
+    EXPECT_EQ(back.Option(static_cast<GridOption>(o)), saved.Option(static_cast<GridOption>(o)))
+        << kGridOptionNames[o];
+}
+
+std::vector<TGridColumn> NamedColumns(int count) {
+  std::vector<TGridColumn> cols;
+  for (int i = 0; i < count; ++i)
+    cols.push_back({"column " + std::to_string(i), 20 + i % 150, i == 0});
+  return cols;
+}
+
+void AddonTableOfEmptyRows(TStringGrid& g, int rows) {
+  InitTable(g);
+  g.SetRowCount(rows);
+}
+
+}  // namespace
+
+TEST(DatabaseFile, EveryTableTheWriterMakesLoadsBackTheSame) {
+  // Tables of every shape the writer can be given, saved and loaded through the files:
+  // sparse and empty ones too, whose rows and columns the file holds next to nothing for,
+  // since the writer leaves out empty cells and rows of the default height. Each must come
+  // back as it was; a refusal would make the start-up replace the user's database with
+  // an empty table.
+  struct Case {
+    const char* name;
+    std::function<void(TStringGrid&)> build;
+  };
+  const Case cases[] = {
+      {"the title row alone", [](TStringGrid& g) { InitTable(g); }},
+      {"no rows at all", [](TStringGrid& g) { AddonTableOfEmptyRows(g, 0); }},
+      {"400 rows of 12 columns, one cell in each",
+       [](TStringGrid& g) {
+         g.SetColumns(NamedColumns(11));
+         g.SetFixedCols(1);
+         g.SetRowCount(400);
+         g.SetFixedRows(1);
+         for (int r = 0; r < 400; ++r) g.SetCell(r % 12, r, "v" + N(r));
+       }},
+      {"2,000 empty rows of one plain column",
+       [](TStringGrid& g) {
+         g.SetColCount(1);
+         g.SetRowCount(2000);
+       }},
+      {"2,000 empty rows of one defined column",
+       [](TStringGrid& g) {
+         g.SetColumns({{"only", 90, false}});
+         g.SetRowCount(2000);
+       }},
+      {"one column with a cell in every row",
+       [](TStringGrid& g) {
+         g.SetColumns({{"only", 90, true}});
+         g.SetRowCount(3000);
+         for (int r = 0; r < 3000; ++r) g.SetCell(0, r, N(r % 2));
+       }},
+      {"3,000 defined columns of 20 empty rows",
+       [](TStringGrid& g) {
+         g.SetColumns(NamedColumns(3000));
+         g.SetFixedCols(1);
+         g.SetRowCount(20);
+         g.SetFixedRows(1);
+       }},
+      {"5,000 plain columns of 10 empty rows",
+       [](TStringGrid& g) {
+         g.SetColCount(5000);
+         g.SetRowCount(10);
+         g.SetFixedCols(1);
+         g.SetFixedRows(1);
+       }},
+      {"every row hidden, no cells",
+       [](TStringGrid& g) {
+         AddonTableOfEmptyRows(g, 5001);
+         for (int r = 0; r < 5001; ++r) g.SetRowHeight(r, 0);
+       }},
+      {"70,000 hidden rows and nothing else",
+       [](TStringGrid& g) {
+         AddonTableOfEmptyRows(g, 70001);
+         for (int r = 1; r <= 70000; ++r) g.SetRowHeight(r, 0);
+       }},
+      {"very wide cells and titles",
+       [](TStringGrid& g) {
+         InitTable(g);
+         g.SetColumnTitle(2, std::string(64 * 1024, 'T') + "&<\"");
+         g.SetRowCount(3);
+         for (int r = 1; r < 3; ++r)
+           for (int c = 0; c < 8; ++c)
+             g.SetCell(c, r, std::string(256 * 1024 + c, static_cast<char>('a' + c)) + "&<\">");
+       }},
+      {"135 empty rows of the addon table", [](TStringGrid& g) { AddonTableOfEmptyRows(g, 135); }},
+      {"136 empty rows of the addon table", [](TStringGrid& g) { AddonTableOfEmptyRows(g, 136); }},
+      {"65,550 empty rows of the addon table",
+       [](TStringGrid& g) { AddonTableOfEmptyRows(g, 65550); }},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ScopedAppFolder app;
+    TStringGrid saved;
+    tc.build(saved);
+    SaveAddonDB(saved);
+    TStringGrid back;
+    TwoRowTable(back);
+    try {
+      LoadAddonDB(back);
+    } catch (const std::runtime_error& e) {
+      ADD_FAILURE() << "refused: " << e.what();
+      continue;
+    }
+    ExpectSameTable(back, saved);
+    EXPECT_TRUE(GridToXml(back) == GridToXml(saved)) << "saved again, the file differs";
+  }
+}
+
+TEST(DatabaseRead, TheBoundLiesWhereTheFileStopsBackingTheTable) {
+  // The first-start file with more and more empty rows: past a fixed allowance of table
+  // cells, every further row must be paid for by what the file describes, each column
+  // definition, row height and non-empty cell standing for up to sixteen cells.
+  struct Case {
+    const char* name;
+    int rows;
+    std::vector<Change> more;
+    bool loads;
+  };
+  auto numbers = [](int j) { return CellAt{0, j, N(j)}; };
+  const Case cases[] = {
+      {"nothing but the columns", 65550, {}, true},
+      {"nothing but the columns, a row more", 65551, {}, false},
+      {"1,000 hidden rows", 67550, {WithRowHeights(1000, 0)}, true},
+      {"1,000 hidden rows, a row more", 67551, {WithRowHeights(1000, 0)}, false},
+      {"1,000 running numbers", 67550, {WithCells(1000, numbers)}, true},
+      {"1,000 running numbers, a row more", 67551, {WithCells(1000, numbers)}, false},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    std::vector<Change> changes = tc.more;
+    changes.push_back(RowCount(tc.rows));
+    TStringGrid g;
+    TwoRowTable(g);
+    const std::string err = ErrorOf(g, FirstStartWith(changes));
+    if (tc.loads) {
+      EXPECT_EQ(err, "<no error>");
+      EXPECT_EQ(g.RowCount(), tc.rows);
+    } else {
+      EXPECT_NE(err.find("damaged grid file"), std::string::npos) << err;
+      EXPECT_EQ(g.RowCount(), 3);
+    }
   }
 }
 
