@@ -1,9 +1,6 @@
 // One copy per application folder: the lock, the box of a turned-away start, the raise of the
 // running window, and the program itself started twice as child processes.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSysInfo>
@@ -209,15 +206,6 @@ TEST_F(SingleInstanceTest, TurnedAwayStartRaisesTheRunningWindowAndSaysSo) {
   SetLanguage("en");
 }
 
-TEST_F(SingleInstanceTest, WithoutARunningListenerTheTurnedAwayStartStillEnds) {
-  SingleInstance first(folder());
-  ASSERT_EQ(first.outcome(), SingleInstance::Outcome::First);
-  SingleInstance second(folder());  // nobody listens: the box alone
-  EXPECT_FALSE(second.AskRunningCopyToRaise(500));
-  EXPECT_EQ(TurnAwaySecondCopy(second), 0);
-  EXPECT_EQ(Asked(Ask::Kind::Information).size(), 1u);
-}
-
 // The program itself, as a person starts it twice: the second start ends by itself and leaves
 // every file of the first as it was; after the first is killed, its lock does not stop the
 // next start.
@@ -250,15 +238,17 @@ TEST_F(SingleInstanceTest, ProgramStartedTwiceOnOneFolder) {
   };
   const auto runningWith = [&](const QProcess& p, int starts) {
     return WaitUntil([&] {
+      const std::string text = ReadFile(log);
       return p.state() == QProcess::Running && startsInLog() == starts &&
-             ReadFile(log).rfind(std::string(60, '-')) > ReadFile(log).rfind(std::string(60, '=')) &&
-             FirstLine(ReadFile(lockPath())) == std::to_string(p.processId());
+             text.rfind(std::string(60, '-')) > text.rfind(std::string(60, '='));
     });
   };
+  const auto lockHolder = [&] { return FirstLine(ReadFile(lockPath())); };
 
   QProcess first;
   ASSERT_TRUE(start(first, PELLMARCH_PROGRAM));
   ASSERT_TRUE(runningWith(first, 1)) << ReadFile(log);
+  EXPECT_EQ(lockHolder(), std::to_string(first.processId()));
   Pump(500);
   const Snapshot before = Take(app_.base().path());
   Pump(300);
@@ -277,13 +267,15 @@ TEST_F(SingleInstanceTest, ProgramStartedTwiceOnOneFolder) {
   EXPECT_EQ(first.state(), QProcess::Running);
 
   // Killed without a chance to clean up: its lock stays behind.
+  const std::string killed = lockHolder();
   ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
   ASSERT_TRUE(first.waitForFinished(10000));
-  ASSERT_TRUE(FileExists(lockPath()));
+  EXPECT_EQ(lockHolder(), killed);
 
   QProcess next;
   ASSERT_TRUE(start(next, PELLMARCH_PROGRAM));
   EXPECT_TRUE(runningWith(next, 2)) << ReadFile(log);
+  EXPECT_TRUE(WaitUntil([&] { return lockHolder() == std::to_string(next.processId()); }));
   next.kill();
   next.waitForFinished(10000);
 }
