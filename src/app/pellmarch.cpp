@@ -1,4 +1,5 @@
-// The program's entry: the application object, the seven windows in their order, the loop.
+// The program's entry: the application object, the guard that keeps a second copy off the
+// same application folder, the seven windows in their order, the loop.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
