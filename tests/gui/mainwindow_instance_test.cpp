@@ -1,6 +1,8 @@
 // One copy per application folder: the lock, the box of a turned-away start, the raise of the
 // running window, and the program itself started twice as child processes.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSysInfo>
@@ -218,6 +220,12 @@ TEST_F(SingleInstanceTest, ProgramStartedTwiceOnOneFolder) {
                    "https://x/a.zip", "Curseforge", "Ok"}});
     SaveAddonDB(g);
   }
+  // The killed copies cannot remove their raise channel's socket from the temporary folder.
+  struct RemoveChannel {
+    QString path;
+    ~RemoveChannel() { QFile::remove(path); }
+  } removeChannel{QDir::tempPath() + u'/' + SingleInstance::ChannelName(folder())};
+
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(app_.base().path()));
   env.insert("QT_QPA_PLATFORM", "offscreen");
