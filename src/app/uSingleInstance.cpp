@@ -43,8 +43,9 @@ SingleInstance::SingleInstance(const QString& appFolder)
     outcome_ = Outcome::AlreadyRunning;
     return;
   }
-  // A folder that refuses the lock refuses the program's own files as well; the window
-  // reports those failures as they happen, so the start goes on.
+  // No lock can be made (a folder that refuses writing, something other than a file in its
+  // place). That is no sign of another copy, so the start goes on unguarded; the window
+  // reports its own failures to write as they happen.
   outcome_ = Outcome::Unguarded;
   std::fprintf(stderr, "Pellmarch: cannot create the lock file %s; a second copy will not be "
                        "noticed.\n",
