@@ -385,6 +385,10 @@ Um zu einer früheren Liste zurückzukehren, beenden Sie Pellmarch und kopieren 
         <source>LangMsgBoxDelSingleAddonText</source>
         <translation> wird aus der Liste entfernt. Fortfahren?</translation>
     </message>
+    <message id="LangMsgBoxAlreadyRunning">
+        <source>LangMsgBoxAlreadyRunning</source>
+        <translation>Pellmarch läuft bereits.</translation>
+    </message>
     <message id="LangFirstStart">
         <source>LangFirstStart</source>
         <translation>Willkommen bei Pellmarch!

@@ -385,6 +385,10 @@ To go back to an earlier list, close Pellmarch and copy one of the backups (addo
         <source>LangMsgBoxDelSingleAddonText</source>
         <translation> will be removed from the list. Continue?</translation>
     </message>
+    <message id="LangMsgBoxAlreadyRunning">
+        <source>LangMsgBoxAlreadyRunning</source>
+        <translation>Pellmarch is already running.</translation>
+    </message>
     <message id="LangFirstStart">
         <source>LangFirstStart</source>
         <translation>Welcome to Pellmarch!

@@ -1,4 +1,5 @@
-// The program's entry: the application object, the seven windows in their order, the loop.
+// The program's entry: the application object, the guard that keeps a second copy off the
+// same application folder, the seven windows in their order, the loop.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 
+#include "AppFolder.h"
 #include "uAddNew.h"
 #include "uAddonChanges.h"
 #include "uAniWave.h"
@@ -16,12 +18,19 @@
 #include "uInfo.h"
 #include "uMain.h"
 #include "uGridView.h"
+#include "uSingleInstance.h"
 #include "uStatus.h"
 
 int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pellmarch"));
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("pellmarch"));
+
+  // Before anything reads or writes the program's files; held until main returns, after
+  // the close has saved everything.
+  SingleInstance instance(QString::fromStdString(AppDataFolder()));
+  if (instance.outcome() == SingleInstance::Outcome::AlreadyRunning)
+    return TurnAwaySecondCopy(instance);
 
   // The main window comes first; its start-up runs before the other windows exist.
   auto* form = new TForm1;
@@ -32,6 +41,7 @@ int main(int argc, char** argv) {
   frmAddonChanges = new TfrmAddonChanges(form);
   frmAddNew = new TfrmAddNew(form);
   form->show();
+  instance.ListenForRaise([form] { BringToFront(form); });
 
   // PELLMARCH_SCREENSHOT=file.png: grab the main window into the file a moment after it
   // is shown, then end (used for the documentation's pictures). With

@@ -6,8 +6,22 @@ add_executable(mainwindow_tests ${mainwindow_test_sources} ${CMAKE_CURRENT_LIST_
   ${CMAKE_CURRENT_LIST_DIR}/GuiTestSupport.cpp)
 set_target_properties(mainwindow_tests PROPERTIES AUTOMOC ON)
 target_include_directories(mainwindow_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(mainwindow_tests PRIVATE pellmarch_mainwindow pellmarch_testsupport
-  GTest::gtest Qt6::Test Qt6::Widgets)
+target_link_libraries(mainwindow_tests PRIVATE pellmarch_mainwindow pellmarch_instance
+  pellmarch_testsupport GTest::gtest Qt6::Test Qt6::Widgets)
+
+# A twin of the program for the tests that start it as a child: built from the program's own
+# entry, with its boxes answered at once and printed (ScriptedBoxesChild.cpp), so no box
+# waits for a person. It sits beside the program, where the catalogues are; it is not
+# installed.
+add_executable(pellmarch_scripted ${PROJECT_SOURCE_DIR}/src/app/pellmarch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptedBoxesChild.cpp)
+target_link_libraries(pellmarch_scripted PRIVATE pellmarch_mainwindow pellmarch_instance)
+set_target_properties(pellmarch_scripted PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:pellmarch>)
+add_dependencies(mainwindow_tests pellmarch pellmarch_scripted)
+target_compile_definitions(mainwindow_tests PRIVATE
+  PELLMARCH_PROGRAM="$<TARGET_FILE:pellmarch>"
+  PELLMARCH_SCRIPTED_PROGRAM="$<TARGET_FILE:pellmarch_scripted>")
 if(PELLMARCH_BUILD_CATALOGUE_DIR)
   target_compile_definitions(mainwindow_tests PRIVATE
     PELLMARCH_TEST_CATALOGUE_DIR="${PELLMARCH_BUILD_CATALOGUE_DIR}")

@@ -1,0 +1,151 @@
+#include "uSingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "uAddonSites.h"
+#include "uDialogSeam.h"
+#include "ulanguage.h"
+
+namespace {
+
+// What a later start sends down the channel.
+constexpr char kRaiseRequest[] = "raise\n";
+
+const char* const kAlreadyRunningKey = "LangMsgBoxAlreadyRunning";
+// For a program whose catalogues are missing altogether (every key reads its own name): the
+// English text itself.
+const char* const kAlreadyRunningEnglish = "Pellmarch is already running.";
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& appFolder)
+    : folder_(appFolder), lock_(appFolder + LockFileName()) {
+  // The lock records the process that holds it. With no age limit a lock is never taken
+  // from a copy that still runs, however long it has been running; one whose process is
+  // gone counts as stale and is replaced by tryLock.
+  lock_.setStaleLockTime(0);
+  QDir().mkpath(appFolder);
+  if (TakeLock()) {
+    outcome_ = Outcome::First;
+    return;
+  }
+  if (lock_.error() == QLockFile::LockFailedError &&
+      QFileInfo(appFolder + LockFileName()).isFile()) {
+    outcome_ = Outcome::AlreadyRunning;
+    return;
+  }
+  // No lock can be made (a folder that refuses writing, something other than a file in its
+  // place). That is no sign of another copy, so the start goes on unguarded; the window
+  // reports its own failures to write as they happen.
+  outcome_ = Outcome::Unguarded;
+  std::fprintf(stderr, "Pellmarch: cannot create the lock file %s; a second copy will not be "
+                       "noticed.\n",
+               qPrintable(QDir::toNativeSeparators(appFolder + LockFileName())));
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::TakeLock() {
+  if (lock_.tryLock(0)) return true;
+  if (lock_.error() != QLockFile::LockFailedError) return false;
+  // A lock that names no process (a copy ended between creating the file and writing its
+  // id into it) is never judged stale by tryLock, and would turn every later start away.
+  // Removing it first takes the holder's file lock, which a living holder keeps from the
+  // moment it creates the file, so a copy that is just starting keeps its lock.
+  qint64 pid = 0;
+  QString host, program;
+  if (lock_.getLockInfo(&pid, &host, &program)) return false;
+  return lock_.removeStaleLockFile() && lock_.tryLock(0);
+}
+
+QString SingleInstance::LockFileName() { return QStringLiteral("pellmarch.lock"); }
+
+QString SingleInstance::ChannelName(const QString& appFolder) {
+  // The socket lives in the system's temporary folder, whose names are short; a digest of
+  // the folder's resolved path keeps "~/.config/Pellmarch/" and a symbolic link to it one
+  // channel, as they are one lock.
+  QString path = QFileInfo(appFolder).canonicalFilePath();
+  if (path.isEmpty()) path = QDir::cleanPath(QFileInfo(appFolder).absoluteFilePath());
+  const QByteArray digest =
+      QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+  return QStringLiteral("pellmarch-") + QString::fromLatin1(digest);
+}
+
+bool SingleInstance::ListenForRaise(std::function<void()> onRaise) {
+  if (outcome_ != Outcome::First) return false;
+  onRaise_ = std::move(onRaise);
+  const QString name = ChannelName(folder_);
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // This copy holds the lock, so a socket of that name can only be left over from a copy
+  // that ended without closing it.
+  QLocalServer::removeServer(name);
+  if (!server_->listen(name)) {
+    server_.reset();
+    return false;
+  }
+  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        if (!socket->canReadLine()) return;
+        const QByteArray line = socket->readLine();
+        socket->disconnectFromServer();
+        if (line == kRaiseRequest && onRaise_) onRaise_();
+      });
+    }
+  });
+  return true;
+}
+
+bool SingleInstance::AskRunningCopyToRaise(int timeoutMs) const {
+  QLocalSocket socket;
+  socket.connectToServer(ChannelName(folder_));
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.write(kRaiseRequest);
+  const bool sent = socket.waitForBytesWritten(timeoutMs);
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+  return sent;
+}
+
+void BringToFront(QWidget* window) {
+  if (window == nullptr) return;
+  window->show();
+  window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window->raise();
+  window->activateWindow();
+}
+
+QString AlreadyRunningText() {
+  int32_t left, top, height, width, c1, c2, c3, c4, c5, c6, c7, animations, directInstall;
+  std::string language = "en", folder;
+  try {
+    ReadConfig(left, top, height, width, c1, c2, c3, c4, c5, c6, c7, animations, directInstall,
+               language, folder);
+  } catch (...) {
+    language = "en";  // an unreadable settings file names no language
+  }
+  // English first: a code without a catalogue leaves the texts as they were.
+  SetLanguage(QStringLiteral("en"));
+  if (language != "en") SetLanguage(QString::fromStdString(language));
+  const QString text = LangText(kAlreadyRunningKey);
+  return text == QLatin1String(kAlreadyRunningKey) ? QString::fromLatin1(kAlreadyRunningEnglish)
+                                                   : text;
+}
+
+int TurnAwaySecondCopy(const SingleInstance& instance) {
+  // The running window first, so that the box is the newest window and stays on top.
+  instance.AskRunningCopyToRaise();
+  Ask::information(nullptr, QStringLiteral("Pellmarch"), AlreadyRunningText());
+  return 0;
+}

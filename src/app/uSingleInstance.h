@@ -1,0 +1,70 @@
+#pragma once
+// One copy of the program per application folder. Two copies on the same folder would each
+// load addondb.xml and save their own list over the other's, and rewrite the log in turn, so
+// a second start is turned away before it reads or writes any of the program's files: it asks
+// the running copy to come to the front, says that the program is already running, and ends.
+//
+// The guard is a lock file in the application folder. A lock whose process is gone (a copy
+// that crashed or was killed) is taken over at once, so it never blocks the next start; a
+// lock of a copy on another machine sharing the folder is left alone. The running copy also
+// listens on a local socket named after the folder, through which a later start asks it to
+// bring its window forward.
+#include <QLockFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QWidget;
+
+class SingleInstance {
+ public:
+  enum class Outcome {
+    First,           // the lock is this copy's, held until the object goes
+    AlreadyRunning,  // another living copy holds it
+    Unguarded,       // the lock could not be made at all (no folder, no permission)
+  };
+
+  // Takes the lock of the folder (ending in "/"), creating the folder when it is missing.
+  // Nothing else is written, and nothing at all when another copy holds the lock.
+  explicit SingleInstance(const QString& appFolder);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  Outcome outcome() const { return outcome_; }
+
+  // The running copy: calls onRaise on the main thread whenever a later start asks for the
+  // window. False when the channel could not be opened (later starts then only show their
+  // box).
+  bool ListenForRaise(std::function<void()> onRaise);
+
+  // A turned-away start: asks the running copy to bring its window forward; false when it
+  // could not be reached within timeoutMs.
+  bool AskRunningCopyToRaise(int timeoutMs = 2000) const;
+
+  static QString LockFileName();  // "pellmarch.lock"
+  // The name of the raise channel of a folder: the same for every spelling of its path.
+  static QString ChannelName(const QString& appFolder);
+
+ private:
+  bool TakeLock();
+
+  QString folder_;
+  QLockFile lock_;
+  Outcome outcome_ = Outcome::Unguarded;
+  std::unique_ptr<QLocalServer> server_;
+  std::function<void()> onRaise_;
+};
+
+// Shows the window, un-minimised, above the others and active.
+void BringToFront(QWidget* window);
+
+// The text of the box of a turned-away start: in the language of config.ini, which is only
+// read (English when the file cannot be read or names a language without a catalogue).
+QString AlreadyRunningText();
+
+// What a second start does: asks the running copy to raise its window, shows the box
+// (through the dialog seam) and answers the program's exit code.
+int TurnAwaySecondCopy(const SingleInstance& instance);
