@@ -38,7 +38,8 @@ void PlaceInside(QDialog* dialog, const QWidget* form, const QMargins& frame) {
 // Follows one showing of a dialog until its frame is known and the dialog is centred with it.
 class CentringWatch : public QObject {
  public:
-  CentringWatch(QDialog* dialog, const QWidget* form) : QObject(dialog), dialog_(dialog), form_(form) {
+  CentringWatch(QDialog* dialog, const QWidget* form)
+      : QObject(dialog), dialog_(dialog), form_(form) {
     setObjectName(QStringLiteral("CentringWatch"));
     dialog->installEventFilter(this);
     settle_.setSingleShot(true);
@@ -112,6 +113,7 @@ void PlaceDialogCentred(QDialog* dialog, const QWidget* form) {
   if (frame.isNull()) frame = WidgetFrame(form);
   PlaceInside(dialog, form, frame);
   // One watch per dialog: a showing that never came (a scripted one) leaves none behind.
-  delete dialog->findChild<CentringWatch*>(QStringLiteral("CentringWatch"), Qt::FindDirectChildrenOnly);
+  delete dialog->findChild<CentringWatch*>(QStringLiteral("CentringWatch"),
+                                           Qt::FindDirectChildrenOnly);
   new CentringWatch(dialog, form);
 }
