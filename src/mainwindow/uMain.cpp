@@ -1,5 +1,6 @@
 // The main window's components, their layout and painting, and the command set.
 #include "uMain.h"
+#include "uMain_centring.h"
 
 #include <QAction>
 #include <QApplication>
@@ -684,14 +685,7 @@ void TForm1::PaintHeaderGradient() {
 void TForm1::SetStatusText(const QString& text) { StatusBar1->setPanelText(0, text); }
 
 void TForm1::ShowDialogCentred(QDialog* dialog) {
-  // Before its first showing a dialog has neither its final size (the showing adjusts a
-  // dialog that was never sized) nor a frame; the window manager gives it the frame this
-  // window has, so that one stands in until the dialog's own is known.
-  dialog->ensurePolished();
-  if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
-  QSize outer = dialog->frameGeometry().size();
-  if (!dialog->windowHandle()) outer += frameGeometry().size() - geometry().size();
-  dialog->move(CenteredDialogPos(frameGeometry(), outer));
+  PlaceDialogCentred(dialog, this);
   Ask::execDialog(dialog);
 }
 
