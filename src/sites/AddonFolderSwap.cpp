@@ -208,8 +208,13 @@ void SettleInterruptedSwaps(const std::string& addons) {
     }
   }
   // A record outlives its aside folder only by a moment (or, when the write of the record
-  // was interrupted, it never had one).
-  for (const std::string& own : records)
-    if (!PathExists((dir / (kAsidePrefix + AfterPrefix(own, kRecordPrefix))).string()))
-      RemoveTree((dir / own).string());
+  // was interrupted, it never had one). Records are files; a folder of that name is not
+  // one, and a link goes as a link.
+  for (const std::string& own : records) {
+    const fs::path record = dir / own;
+    struct stat st;
+    if (!PathExists((dir / (kAsidePrefix + AfterPrefix(own, kRecordPrefix))).string()) &&
+        ::lstat(record.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+      ::unlink(record.c_str());
+  }
 }

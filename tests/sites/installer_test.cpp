@@ -629,6 +629,8 @@ TEST(AddonFolderSwap, SettlingTakesTheAddonNameFromTheAsideRecord) {
        {{aside + "/A.toc", "older"}, {record, "A"}, {"A/A.toc", "new"}},
        {{"A", "<dir>"}, {"A/A.toc", "new"}}},
       {"a record whose folder never got aside", {{record, "A"}}, {}},
+      {"a folder named like a record", {{record + "/mine.txt", "kept"}},
+       {{record, "<dir>"}, {record + "/mine.txt", "kept"}}},
       // Without a usable record nobody can say whose folder it is: it may be the only copy
       // of an addon, so it stays, and nothing is moved out of the AddOns folder.
       {"no record", {{aside + "/A.toc", "old"}}, {{aside, "<dir>"}, {aside + "/A.toc", "old"}}},
