@@ -390,6 +390,8 @@ class TForm1 : public QMainWindow {
   void ReadStoredSettings(StoredSettings& s);
   void ApplyStoredSettings(const StoredSettings& s);
   void AskFirstStartQuestions();
+  // Clears what an interrupted earlier run left in the application and AddOns folders.
+  void ClearInterruptedWork();
   void LoadDatabaseAtStart(const StoredSettings& s);
   void ResetTableToDesign(const StoredSettings& s);
   void FinishStart();

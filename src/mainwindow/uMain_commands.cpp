@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "AppFolder.h"
+#include "StaleWorkFiles.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
@@ -79,6 +80,9 @@ void TForm1::ChooseAddonDir() {
 
 void TForm1::mSelectAddonDirectoryClick() {
   ChooseAddonDir();
+  // A folder used by an earlier run may hold an addon left aside by an interrupted
+  // replacement. The command is off while a run installs, so nothing is being replaced now.
+  SettleAddonsFolder(AddonDir.toStdString());
   StatusBar2->setPanelText(0, LangText("LangStatusbarAddonText") + AddonDir);
   SetStatusText(LangText("LangStatSetDirectory"));
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppFolder.h"
+#include "StaleWorkFiles.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
@@ -72,6 +73,7 @@ void TForm1::FormCreate() {
   // A first start is one whose settings say so; settings that could not be read say
   // nothing, and their folder is chosen from the menu instead.
   if (settingsInHand_) Guarded([this] { AskFirstStartQuestions(); });
+  ClearInterruptedWork();
 
   Guarded([this] {
     FitStatusBars();
@@ -79,6 +81,20 @@ void TForm1::FormCreate() {
   });
   LoadDatabaseAtStart(stored);
   FinishStart();
+}
+
+void TForm1::ClearInterruptedWork() {
+  // What a killed run left behind goes before anything new is made: work files in the
+  // application folder, and an addon that a replacement left aside (the game would not find
+  // it until the next install settled the folder). Both are best effort and never stop the
+  // start. This runs inside the window's start, past the point where a second copy of the
+  // program is turned away, so no other copy is at work on these folders.
+  try {
+    SweepStaleWorkFiles(AppDataFolder());
+    SettleAddonsFolder(AddonDir.toStdString());
+  } catch (...) {
+    // Only building the two paths can throw (out of memory); the start goes on.
+  }
 }
 
 void TForm1::ReadStoredSettings(StoredSettings& s) {

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -67,18 +69,36 @@ std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::p
   return {};
 }
 
-// The addon name a record holds; "" when it cannot be read or is no plain folder name
-// (a record must never lead a folder out of the AddOns folder).
+// The addon name a record holds; "" when the record is not one this program wrote or
+// holds no plain folder name. A record must never lead a folder out of the AddOns folder
+// nor give it a name no one chose, so only a regular file is read (a link is never
+// followed, a pipe never waited on), and only a name as WriteAsideRecord writes it is
+// taken: the name alone, with no line end, so a final line feed is refused like any other
+// control character.
 std::string ReadAsideRecord(const fs::path& record) {
-  std::string name;
-  try {
-    if (!ReadFileIfExists(record.string(), name)) return {};
-  } catch (...) {
-    return {};
+  struct stat st;
+  if (::lstat(record.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  // One byte more than a name may have tells a record that is too long.
+  char buf[NAME_MAX + 1];
+  std::size_t got = 0;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  while (ok && got < sizeof buf) {
+    const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-    return {};
+  ::close(fd);
+  if (!ok || got == 0 || got > NAME_MAX) return {};
+  const std::string name(buf, got);
+  if (name == "." || name == "..") return {};
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || byte < 0x20 || byte == 0x7F) return {};
+  }
   return name;
 }
 
@@ -188,8 +208,13 @@ void SettleInterruptedSwaps(const std::string& addons) {
     }
   }
   // A record outlives its aside folder only by a moment (or, when the write of the record
-  // was interrupted, it never had one).
-  for (const std::string& own : records)
-    if (!PathExists((dir / (kAsidePrefix + AfterPrefix(own, kRecordPrefix))).string()))
-      RemoveTree((dir / own).string());
+  // was interrupted, it never had one). Records are files; a folder of that name is not
+  // one, and a link goes as a link.
+  for (const std::string& own : records) {
+    const fs::path record = dir / own;
+    struct stat st;
+    if (!PathExists((dir / (kAsidePrefix + AfterPrefix(own, kRecordPrefix))).string()) &&
+        ::lstat(record.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+      ::unlink(record.c_str());
+  }
 }

@@ -10,8 +10,9 @@
 //   .pellmarch-aside-XXXXXX  the old folder moved aside where the file system cannot
 //                            exchange two folders; without its namesake it is the addon
 //                            itself.
-//   .pellmarch-name-XXXXXX   the addon name of the aside folder with the same letters,
-//                            written (and flushed) before the folder is moved aside.
+//   .pellmarch-name-XXXXXX   the addon name of the aside folder with the same letters (the
+//                            name alone, no line end), written (and flushed) before the
+//                            folder is moved aside.
 // Earlier versions named their work folders after the addon; such leftovers are settled
 // too: .pellmarch-new-<name> is deleted, .pellmarch-old-<name> treated as an aside folder.
 #include <string>

@@ -18,6 +18,7 @@
 #include "AppFolder.h"
 #include "AtomicFile.h"
 #include "HttpClient.h"
+#include "StaleWorkFiles.h"
 #include "TextUtil.h"
 #include "uAddonSites.h"
 #include "uFileHelpers.h"
@@ -111,10 +112,7 @@ bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFol
 
   // Addon folders go into the chosen AddOns folder only; with none chosen (or one that has
   // gone) they would land relative to the working folder of the process.
-  std::error_code ec;
-  if (addonsFolder.empty() || addonsFolder == "not defined" ||
-      !fs::path(addonsFolder).is_absolute() || !fs::is_directory(addonsFolder, ec))
-    return false;
+  if (!UsableAddonsFolder(addonsFolder)) return false;
   SettleInterruptedSwaps(addonsFolder);
 
   const std::string dl = DownloadFolder();

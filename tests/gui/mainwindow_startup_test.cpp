@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -474,4 +475,102 @@ TEST_F(MainWindowTest, FilesWithoutReadPermissionAreNeverWrittenOver) {
   EXPECT_EQ(ReadFile(config), configBefore);
   EXPECT_EQ(ReadFile(database), databaseBefore);
   EXPECT_FALSE(FileExists(database + ".1"));
+}
+
+namespace {
+
+// Every entry below root with what it holds (files by their bytes, folders as "<dir>",
+// links as "-> target"), links not followed.
+std::map<std::string, std::string> FolderContents(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+    const std::string rel = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) out[rel] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_directory()) out[rel] = "<dir>";
+    else out[rel] = ReadFile(it->path().string());
+  }
+  return out;
+}
+
+}  // namespace
+
+// A kill between the two renames of a replacement (on a file system that cannot exchange
+// two folders) leaves the addon's folder aside, with the record of its name beside it. The
+// game must find the addon again after the next start, without waiting for an install:
+// the folder is settled as soon as the window knows it, however it came to know it.
+TEST_F(MainWindowTest, AnAddonLeftAsideIsPutBackOnceTheFolderIsKnown) {
+  const std::map<std::string, std::string> leftAside = {
+      {".pellmarch-aside-Ab12Cd", "<dir>"},
+      {".pellmarch-aside-Ab12Cd/A.toc", "## Title: A\n"},
+      {".pellmarch-aside-Ab12Cd/libs", "<dir>"},
+      {".pellmarch-aside-Ab12Cd/libs/x.lua", "print('x')\n"},
+      {".pellmarch-name-Ab12Cd", "A"},
+      {"C", "<dir>"},
+      {"C/C.toc", "## Title: C\n"}};
+  const std::map<std::string, std::string> putBack = {
+      {"A", "<dir>"},           {"A/A.toc", "## Title: A\n"}, {"A/libs", "<dir>"},
+      {"A/libs/x.lua", "print('x')\n"}, {"C", "<dir>"},      {"C/C.toc", "## Title: C\n"}};
+  enum Way { kStoredSettings, kFirstStart, kMenu };
+  for (const Way way : {kStoredSettings, kFirstStart, kMenu}) {
+    SCOPED_TRACE(way == kStoredSettings ? "stored settings"
+                  : way == kFirstStart  ? "first start"
+                                        : "chosen from the menu");
+    std::filesystem::remove_all(app_.appFolder());
+    std::filesystem::remove_all(addons_.path());
+    for (const auto& [path, bytes] : leftAside)
+      if (bytes == "<dir>") std::filesystem::create_directories(addons_ / path);
+      else WriteFile(addons_ / path, bytes);
+    TempDir otherFolder;
+
+    if (way == kStoredSettings) WriteSettings();
+    if (way == kFirstStart)
+      Ask::setNextAnswers({Ask::Answer::Button(QMessageBox::Yes),
+                           Ask::Answer::Button(QMessageBox::Ok),
+                           Ask::Answer::Folder(QString::fromStdString(addons_.path()))});
+    if (way == kMenu) WriteSettings("en", 0, otherFolder.path());
+    auto form = Start();
+    if (way == kMenu) {
+      EXPECT_EQ(FolderContents(addons_.path()), leftAside);  // not the folder in use yet
+      Ask::setNextAnswers({Ask::Answer::Folder(QString::fromStdString(addons_.path()))});
+      form->mSelectAddonDirectory->trigger();
+      ASSERT_EQ(Utf8(AddonDir), addons_.path());
+    }
+    EXPECT_EQ(FolderContents(addons_.path()), putBack);
+    CloseAndWait(*form);
+    EXPECT_EQ(FolderContents(addons_.path()), putBack);
+  }
+}
+
+// Work files that killed saves, downloads and log archivings left are cleared at the start;
+// the user's files that merely look like them are not touched.
+TEST_F(MainWindowTest, StartClearsTheWorkFilesOfKilledRunsAndNothingElse) {
+  WriteSettings();
+  const std::string root = app_.appFolder();
+  const std::string archive(3 << 20, 'z');  // a half-downloaded archive of some size
+  const std::vector<std::string> workFiles = {
+      ".tmp-Ab12Cd", "download/.tmp-Qw3rTy", "logfiles/.tmp-9x8Y7z",
+      "logfiles/archive/pmr.log.zip.3ouvfc", "logfiles/archive/pmr.log.1.zip.k0bg6b"};
+  for (const std::string& name : workFiles) WriteFile(root + name, archive);
+  WriteFile(root + "download/.unpack-Ab12Cd/A/A.toc", "## Title: A\n");
+  const std::map<std::string, std::string> lookalikes = {
+      {"notes.tmp-old", "notes"},
+      {".tmp-ab", "short"},
+      {"download/.tmp-abcdef.txt", "text"},
+      {"download/.tmp-abcdef/kept.txt", "a folder of the user's"},
+      {"logfiles/archive/pmr.log.zip", "PK archive"},
+      {"logfiles/archive/pmr.log.1.zip", "PK archive 1"}};
+  for (const auto& [name, bytes] : lookalikes) WriteFile(root + name, bytes);
+
+  auto form = Start();
+  for (const std::string& name : workFiles) EXPECT_FALSE(FileExists(root + name)) << name;
+  EXPECT_FALSE(DirExists(root + "download/.unpack-Ab12Cd"));
+  for (const auto& [name, bytes] : lookalikes) EXPECT_EQ(ReadFile(root + name), bytes) << name;
+  EXPECT_EQ(form->Grid.RowCount(), 1);  // the start itself went on as always
+  EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
+
+  CloseAndWait(*form);
+  for (const auto& [name, bytes] : lookalikes) EXPECT_EQ(ReadFile(root + name), bytes) << name;
+  EXPECT_TRUE(FileExists(root + "addondb.xml"));
+  EXPECT_TRUE(FileExists(root + "logfiles/pmr.log"));
 }

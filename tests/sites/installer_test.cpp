@@ -32,7 +32,8 @@ Tree Snapshot(const std::string& root) {
   std::error_code ec;
   if (!fs::exists(root, ec)) return out;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
-    std::string rel = fs::relative(it->path(), root).string();
+    // Lexically: fs::relative resolves links, which would list a link under its target's name.
+    std::string rel = it->path().lexically_relative(root).string();
     if (it->is_symlink()) {
       out[rel] = "-> " + fs::read_symlink(it->path()).string();
     } else if (it->is_directory()) {
@@ -628,6 +629,8 @@ TEST(AddonFolderSwap, SettlingTakesTheAddonNameFromTheAsideRecord) {
        {{aside + "/A.toc", "older"}, {record, "A"}, {"A/A.toc", "new"}},
        {{"A", "<dir>"}, {"A/A.toc", "new"}}},
       {"a record whose folder never got aside", {{record, "A"}}, {}},
+      {"a folder named like a record", {{record + "/mine.txt", "kept"}},
+       {{record, "<dir>"}, {record + "/mine.txt", "kept"}}},
       // Without a usable record nobody can say whose folder it is: it may be the only copy
       // of an addon, so it stays, and nothing is moved out of the AddOns folder.
       {"no record", {{aside + "/A.toc", "old"}}, {{aside, "<dir>"}, {aside + "/A.toc", "old"}}},
@@ -637,15 +640,57 @@ TEST(AddonFolderSwap, SettlingTakesTheAddonNameFromTheAsideRecord) {
       {"a record leading out of the folder",
        {{aside + "/A.toc", "old"}, {record, "../Outside"}},
        {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, "../Outside"}}},
+      {"an addon name in UTF-8",
+       {{aside + "/A.toc", "old"}, {record, "\xC3\x84lteres Addon"}},
+       {{"\xC3\x84lteres Addon", "<dir>"}, {"\xC3\x84lteres Addon/A.toc", "old"}}},
+      // The writer writes the name alone; a line end or any other control character makes
+      // a name that no addon has, so such a record is no record of this program's.
+      {"a record ending in a line feed",
+       {{aside + "/A.toc", "old"}, {record, "A\n"}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, "A\n"}}},
+      {"a line break inside",
+       {{aside + "/A.toc", "old"}, {record, "secret\nA"}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, "secret\nA"}}},
+      {"a tab",
+       {{aside + "/A.toc", "old"}, {record, "A\tB"}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, "A\tB"}}},
+      {"a delete character",
+       {{aside + "/A.toc", "old"}, {record, "A\x7F"}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, "A\x7F"}}},
+      {"a name longer than names may be",
+       {{aside + "/A.toc", "old"}, {record, longName + "L"}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, longName + "L"}}},
+      // "-> x" makes a symbolic link to x, "<fifo>" a named pipe; "../x" lies beside the
+      // AddOns folder. A link is not the program's record even when what it names reads
+      // like one, and a pipe is never waited on.
+      {"a record that is a link to a file holding a name",
+       {{aside + "/A.toc", "old"}, {"../name.txt", "A"}, {record, "-> ../name.txt"}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {"../name.txt", "A"},
+        {record, "-> ../name.txt"}}},
+      {"a record that is a pipe",
+       {{aside + "/A.toc", "old"}, {record, "<fifo>"}},
+       {{aside, "<dir>"}, {aside + "/A.toc", "old"}, {record, "<other>"}}},
+  };
+  // Paths are below the AddOns folder; "../x" names x beside it.
+  auto place = [](const std::string& path) {
+    return path.rfind("../", 0) == 0 ? path.substr(3) : "AddOns/" + path;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     fs::create_directories(dir / "AddOns");
-    for (const auto& [path, bytes] : c.before) WriteFile(dir / ("AddOns/" + path), bytes);
+    for (const auto& [path, bytes] : c.before) {
+      const std::string at = dir / place(path);
+      if (bytes.rfind("-> ", 0) == 0)
+        fs::create_symlink(bytes.substr(3), at);
+      else if (bytes == "<fifo>")
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      else
+        WriteFile(at, bytes);
+    }
     SettleInterruptedSwaps(dir / "AddOns");
     Tree want;
-    for (const auto& [path, bytes] : c.after) want["AddOns/" + path] = bytes;
+    for (const auto& [path, bytes] : c.after) want[place(path)] = bytes;
     want["AddOns"] = "<dir>";
     EXPECT_EQ(Snapshot(dir.path()), want);
   }
