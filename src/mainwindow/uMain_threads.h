@@ -108,6 +108,8 @@ class TChkAddUpdThread : public TAddUpdThread {
  private:
   // Reads one selected row's page and records what it found (step 7 on of a row).
   void CheckRow(TAddonRow& row, const std::string& address);
+  void MarkUnreadable(TAddonRow& row, const std::string& address);
+  void MarkNew(TAddonRow& row, const std::string& version, const std::string& link);
 };
 
 class TDoAddUpdThread : public TAddUpdThread {

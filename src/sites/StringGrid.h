@@ -77,6 +77,12 @@ class TStringGrid {
   int RowHeight(int row) const;
   void SetRowHeight(int row, int height);
   bool HasOwnRowHeight(int row) const;
+
+  // A text of the program's own kept with a row for the session: it moves with its row when
+  // the rows are sorted, is not shown and is not stored by the database file. Rows made by
+  // SetRowCount start without one.
+  const std::string& RowNote(int row) const;
+  void SetRowNote(int row, std::string note);
   int DefaultRowHeight() const { return defaultRowHeight_; }
   void SetDefaultRowHeight(int h);
   int DefaultColWidth() const { return defaultColWidth_; }
@@ -128,6 +134,7 @@ class TStringGrid {
   std::vector<int> fixedColWidths_;  // widths of columns without a definition
   std::vector<std::string> cells_;   // row-major, storedCols_ per row
   std::vector<int> rowHeights_;      // -1: default height
+  std::vector<std::string> rowNotes_;
   int defaultRowHeight_ = kAutoDefaultRowHeight;
   int defaultColWidth_ = kAutoDefaultColWidth;
   std::array<bool, GridOptionCount> options_{};
