@@ -106,7 +106,8 @@ class TChkAddUpdThread : public TAddUpdThread {
   void Execute() override;
 
  private:
-  // Reads one selected row's page and records what it found (step 7 on of a row).
+  // Reads one selected row's page, and whatever else the row lacks, and records what it
+  // found; the row's status follows from that.
   void CheckRow(TAddonRow& row, const std::string& address);
   void MarkUnreadable(TAddonRow& row, const std::string& address);
   void MarkNew(TAddonRow& row, const std::string& version, const std::string& link);

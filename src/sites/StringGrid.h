@@ -1,7 +1,7 @@
 #pragma once
 // A toolkit-neutral string grid: cells, row and column counts, the fixed row and column,
-// column definitions, row heights, the 24 behaviour switches, the current cell and the
-// sort order. The main window's table view shows this object; the database file stores it.
+// column definitions, row heights, the rows' notes, the 24 behaviour switches, the current
+// cell and the sort order. The main window's table view shows this object; the database file stores it.
 //
 // Main thread only. Observers are told after a change; inside BeginUpdate/EndUpdate the
 // notices are held back and one GridChanged() is sent at the end.
