@@ -104,8 +104,10 @@ uint16_t CountNewSelectedAddons(const TStringGrid& grid) {
 void LoadAddonList(const TStringGrid& grid) {
   try {
     AddonList.resize(static_cast<std::size_t>(std::max(0, grid.RowCount())));
-    for (int r = 0; r < grid.RowCount(); ++r)
+    for (int r = 0; r < grid.RowCount(); ++r) {
       for (int c = 0; c <= LastCol; ++c) AddonList[r][c] = grid.Cell(c, r);
+      AddonList[r][StatusBeforeErrorField] = grid.RowNote(r);
+    }
   } catch (...) {
     ShowErrorBox("Error in Procedure LoadAddonList.");
   }
@@ -121,6 +123,7 @@ void WriteAddonList(TStringGrid& grid) {
     grid.SetRow(row - 1);
     grid.SetRowCount(row + 1);
     for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, row, AddonList[r][c]);
+    grid.SetRowNote(row, AddonList[r][StatusBeforeErrorField]);
   }
   grid.SetRow(grid.RowCount() > 1 ? 1 : 0);
 }
@@ -152,9 +155,12 @@ void DeleteGridRow(TStringGrid& grid, int32_t row) {
   if (row < 1 || row >= grid.RowCount()) return;
   GridUpdate block(grid);
   int last = grid.RowCount() - 1;
-  for (int i = row; i < last; ++i)
+  for (int i = row; i < last; ++i) {
     for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, i, grid.Cell(c, i + 1));
+    grid.SetRowNote(i, grid.RowNote(i + 1));
+  }
   for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, last, std::string());
+  grid.SetRowNote(last, std::string());
   grid.SetRowCount(last);
 }
 

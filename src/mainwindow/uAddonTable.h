@@ -10,10 +10,14 @@
 #include "StringGrid.h"
 
 // Field 0 running number, 1 selected, 2 page address, 3 name, 4 version, 5 download link,
-// 6 source, 7 status.
-using TAddonRow = std::array<std::string, 8>;
+// 6 source, 7 status: the table's columns. Field 8 is no column: while the row is "Error",
+// the status it had before the failed read that marked it, empty when that is not known
+// (a row added or loaded as "Error"). It travels with the row as the row's note in the
+// table and lives for the session only.
+using TAddonRow = std::array<std::string, 9>;
 
 constexpr int32_t LastCol = 7;
+constexpr int32_t StatusBeforeErrorField = 8;
 
 // Shared values of the main-window module (main thread, except AddonList during a run).
 extern std::vector<TAddonRow> AddonList;

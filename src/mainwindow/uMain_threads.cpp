@@ -126,29 +126,30 @@ TChkAddUpdThread::TChkAddUpdThread(bool CreateSuspended) {
   if (!CreateSuspended) Start();
 }
 
+namespace {
+
+bool AnyFieldMissing(const TAddonRow& row) {
+  for (int j = 1; j <= 6; ++j)
+    if (row[j] == kNotAvailable) return true;
+  return false;
+}
+
+}  // namespace
+
 // A page that cannot be read tells nothing about the addon: the row keeps the version and
 // link last stored (the ones installed, or still to be installed), is marked "Error" and is
-// not counted, and the next check reads it again. A new version counts only once its
-// download link has been read as well.
-void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
-  const std::string version = GetAddonVersion(address);
-  if (version == kNotAvailable) {
-    WriteLog("    " + LangUtf8("LangStatLogPageUnreadable"), address);
-    row[7] = "Error";
-    return;
-  }
-  if (version == row[4]) {
-    // An earlier failed read marked the row; read well again, it is not known whether the
-    // stored version was installed, so it is offered for installing again.
-    if (row[7] == "Error") row[7] = "New";
-    return;
-  }
-  const std::string link = GetDownloadURL(address);
-  if (link == kNotAvailable) {
-    WriteLog("    " + LangUtf8("LangStatLogPageUnreadable"), address);
-    row[7] = "Error";
-    return;
-  }
+// not counted, and the next check reads it again. The status from before the first failed
+// read stays with the row, so a later good read that finds nothing new gives it back: after
+// an outage an up-to-date row is "Ok" again and is not offered for installing.
+void TChkAddUpdThread::MarkUnreadable(TAddonRow& row, const std::string& address) {
+  WriteLog("    " + LangUtf8("LangStatLogPageUnreadable"), address);
+  if (row[7] != "Error") row[StatusBeforeErrorField] = row[7];
+  row[7] = "Error";
+}
+
+// A row that found its version: counted, logged and marked as one to install.
+void TChkAddUpdThread::MarkNew(TAddonRow& row, const std::string& version,
+                               const std::string& link) {
   ++RunCount;
   WriteLog("    " + LangUtf8("LangStatLogNewAddVer") + version,
            "(" + LangUtf8("LangStatWas") + ": " + row[4] + ")");
@@ -156,6 +157,60 @@ void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
   row[5] = link;
   WriteLog("    Download-URL: ", row[5]);
   row[7] = "New";
+  row[StatusBeforeErrorField].clear();
+}
+
+// Every field a reader can give is read again where the row holds "n/a" (a row added while
+// its site was down has no name, version or link), and a read answering "n/a" never
+// replaces a stored value. A new version counts only once its download link has been read
+// as well. The status then follows what the row holds: "Error" while anything is missing.
+void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
+  // No reader knows the address; there is nothing to fetch that could mend the row.
+  if (row[2] == kNotAvailable || row[6] == kNotAvailable) {
+    MarkUnreadable(row, address);
+    return;
+  }
+  const std::string version = GetAddonVersion(address);
+  if (version == kNotAvailable) {
+    MarkUnreadable(row, address);
+    return;
+  }
+  bool unreadable = false;
+  if (row[3] == kNotAvailable) {
+    const std::string name = GetAddonName(address);
+    if (name == kNotAvailable)
+      unreadable = true;
+    else
+      row[3] = name;
+  }
+  // A stored version of "n/a" differs from every version read: it was never known.
+  const bool changed = version != row[4];
+  std::string link = row[5];
+  if (changed || link == kNotAvailable) {
+    const std::string read = GetDownloadURL(address);
+    if (read == kNotAvailable)
+      unreadable = true;
+    else
+      link = read;
+  }
+  if (!unreadable && changed) {
+    MarkNew(row, version, link);
+    return;
+  }
+  if (!changed) row[5] = link;  // an unchanged version with the link it was missing, if read
+  if (unreadable || AnyFieldMissing(row)) {
+    MarkUnreadable(row, address);
+    return;
+  }
+  if (row[7] != "Error") return;  // nothing new: "Ok" stays "Ok", "New" stays "New"
+  if (!row[StatusBeforeErrorField].empty()) {
+    row[7] = row[StatusBeforeErrorField];
+    row[StatusBeforeErrorField].clear();
+    return;
+  }
+  // Marked before this session or while being added: whether this version was ever
+  // installed is not known, so it is offered, counted and logged as one to install.
+  MarkNew(row, version, link);
 }
 
 void TChkAddUpdThread::Execute() {
@@ -189,9 +244,6 @@ void TChkAddUpdThread::Execute() {
       ReportStatus();
 
       CheckRow(row, address);
-      // Also for an unchanged version: a row that cannot be read stays marked.
-      for (int j = 1; j <= 6; ++j)
-        if (row[j] == kNotAvailable) row[7] = "Error";
     }
   } catch (...) {
     ShowWorkerError("Error in Procedure while checking Array for Addon Updates.");

@@ -106,8 +106,11 @@ class TChkAddUpdThread : public TAddUpdThread {
   void Execute() override;
 
  private:
-  // Reads one selected row's page and records what it found.
+  // Reads one selected row's page, and whatever else the row lacks, and records what it
+  // found; the row's status follows from that.
   void CheckRow(TAddonRow& row, const std::string& address);
+  void MarkUnreadable(TAddonRow& row, const std::string& address);
+  void MarkNew(TAddonRow& row, const std::string& version, const std::string& link);
 };
 
 class TDoAddUpdThread : public TAddUpdThread {

@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -52,6 +53,7 @@ void TStringGrid::SetRowCount(int n) {
   if (n == rowCount_) return;
   cells_.resize(static_cast<std::size_t>(n) * storedCols_);
   rowHeights_.resize(n, -1);
+  rowNotes_.resize(n);
   rowCount_ = n;
   if (fixedRows_ > n) fixedRows_ = n;
   if (row_ >= n) row_ = n - 1;
@@ -90,6 +92,7 @@ void TStringGrid::Clear() {
   fixedColWidths_.clear();
   cells_.clear();
   rowHeights_.clear();
+  rowNotes_.clear();
   row_ = col_ = -1;
   NotifyChanged();
 }
@@ -104,6 +107,7 @@ void TStringGrid::TakeContentFrom(TStringGrid&& from) {
   fixedColWidths_ = std::move(from.fixedColWidths_);
   cells_ = std::move(from.cells_);
   rowHeights_ = std::move(from.rowHeights_);
+  rowNotes_ = std::move(from.rowNotes_);
   defaultRowHeight_ = from.defaultRowHeight_;
   defaultColWidth_ = from.defaultColWidth_;
   options_ = from.options_;
@@ -187,6 +191,16 @@ bool TStringGrid::HasOwnRowHeight(int row) const {
   return row >= 0 && row < rowCount_ && rowHeights_[row] >= 0;
 }
 
+const std::string& TStringGrid::RowNote(int row) const {
+  if (row < 0 || row >= rowCount_) return kEmpty;
+  return rowNotes_[row];
+}
+
+void TStringGrid::SetRowNote(int row, std::string note) {
+  if (row < 0 || row >= rowCount_) return;
+  rowNotes_[row] = std::move(note);
+}
+
 void TStringGrid::SetDefaultRowHeight(int h) {
   defaultRowHeight_ = h > 0 ? h : kAutoDefaultRowHeight;
   for (int& stored : rowHeights_)
@@ -243,6 +257,8 @@ void TStringGrid::SortRows(int col, int fromRow, int toRow) {
   std::vector<std::string> cells(cells_.begin() + static_cast<std::ptrdiff_t>(fromRow) * storedCols_,
                                  cells_.begin() + static_cast<std::ptrdiff_t>(toRow + 1) * storedCols_);
   std::vector<int> heights(rowHeights_.begin() + fromRow, rowHeights_.begin() + toRow + 1);
+  std::vector<std::string> notes(std::make_move_iterator(rowNotes_.begin() + fromRow),
+                                 std::make_move_iterator(rowNotes_.begin() + toRow + 1));
   for (std::size_t i = 0; i < order.size(); ++i) {
     int src = order[i] - fromRow;
     int dst = fromRow + static_cast<int>(i);
@@ -250,6 +266,7 @@ void TStringGrid::SortRows(int col, int fromRow, int toRow) {
       cells_[static_cast<std::size_t>(dst) * storedCols_ + c] =
           std::move(cells[static_cast<std::size_t>(src) * storedCols_ + c]);
     rowHeights_[dst] = heights[src];
+    rowNotes_[dst] = std::move(notes[src]);
   }
   NotifyChanged();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A toolkit-neutral string grid: cells, row and column counts, the fixed row and column,
-// column definitions, row heights, the 24 behaviour switches, the current cell and the
-// sort order. The main window's table view shows this object; the database file stores it.
+// column definitions, row heights, the rows' notes, the 24 behaviour switches, the current
+// cell and the sort order. The main window's table view shows this object; the database file stores it.
 //
 // Main thread only. Observers are told after a change; inside BeginUpdate/EndUpdate the
 // notices are held back and one GridChanged() is sent at the end.
@@ -77,6 +77,12 @@ class TStringGrid {
   int RowHeight(int row) const;
   void SetRowHeight(int row, int height);
   bool HasOwnRowHeight(int row) const;
+
+  // A text of the program's own kept with a row for the session: it moves with its row when
+  // the rows are sorted, is not shown and is not stored by the database file. Rows made by
+  // SetRowCount start without one.
+  const std::string& RowNote(int row) const;
+  void SetRowNote(int row, std::string note);
   int DefaultRowHeight() const { return defaultRowHeight_; }
   void SetDefaultRowHeight(int h);
   int DefaultColWidth() const { return defaultColWidth_; }
@@ -128,6 +134,7 @@ class TStringGrid {
   std::vector<int> fixedColWidths_;  // widths of columns without a definition
   std::vector<std::string> cells_;   // row-major, storedCols_ per row
   std::vector<int> rowHeights_;      // -1: default height
+  std::vector<std::string> rowNotes_;
   int defaultRowHeight_ = kAutoDefaultRowHeight;
   int defaultColWidth_ = kAutoDefaultColWidth;
   std::array<bool, GridOptionCount> options_{};

@@ -1,10 +1,18 @@
 // The check run and the install run of all selected rows, through the real window against
 // loopback sites, and the progress texts they show.
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
+#include <algorithm>
 
 #include "AppFolder.h"
 #include "RunTestSites.h"
+#include "uAddNew.h"
 #include "uMain_threads.h"
 
 namespace {
@@ -402,9 +410,9 @@ TEST_F(RunTest, UnreadablePagesKeepTheStoredVersionAndLinkAndCountNothing) {
   EXPECT_EQ(stored.Cell(5, RowOf(stored, "Bravo")), bravoOld);
   EXPECT_NE(ReadFile(AppDataFolder() + "addondb.xml").find("Alpha-1.0"), std::string::npos);
 
-  // The sites are back. Bravo's new version now counts; Alpha's page shows the version it
-  // had, which is not a new one, but whether it was installed is not known after the
-  // failed read, so it is offered again.
+  // The sites are back. Bravo's new version counts; Alpha's page shows the version it had,
+  // but this session loaded it as "Error" and cannot know whether that version was
+  // installed, so it is offered again: counted and logged like a new version.
   cf.Page("/wow/addons/alpha/files", "<h3 class='text-primary-500 text-lg'>Alpha-1.0</h3>");
   cf.Page("/wow/addons/bravo/download",
           "<p class='text-sm'>Not started? <a href='/media/Bravo-2.0.zip'>try again</a></p>");
@@ -412,8 +420,15 @@ TEST_F(RunTest, UnreadablePagesKeepTheStoredVersionAndLinkAndCountNothing) {
   auto form = StartWindow();
   RunAndWait(*form, [&] { form->CheckForUpdates(); });
   const TStringGrid& g = form->Grid;
-  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)),
-            "1" + LangUtf8("LangStatCheckUpdateDone") + " " + LangUtf8("LangAddonsTotal") + "3");
+  const std::string done = "2" + LangUtf8("LangStatCheckUpdateDone");
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), done + " " + LangUtf8("LangAddonsTotal") + "3");
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), done);
+  const auto again = LastBlock("LangMnuChkAddUpd");
+  ASSERT_EQ(again.size(), 11u);
+  EXPECT_EQ(again[2], VersionLine("Alpha-1.0", "Alpha-1.0"));
+  EXPECT_EQ(again[3], LinkLine(alphaOld));
+  EXPECT_EQ(again[5], VersionLine("Bravo-2.0", "Bravo-1.0"));
+  EXPECT_EQ(again[6], LinkLine(cf.url("/media/Bravo-2.0.zip")));
   EXPECT_EQ(g.Cell(4, RowOf(g, "Alpha")), "Alpha-1.0");
   EXPECT_EQ(g.Cell(5, RowOf(g, "Alpha")), alphaOld);
   EXPECT_EQ(g.Cell(7, RowOf(g, "Alpha")), "New");
@@ -449,4 +464,182 @@ TEST_F(RunTest, ASuiteTocWithCrLfIsNotNewAgainAfterARestart) {
   int found = 0;
   for (const std::string& line : CopyLogLines()) found += Undated(line) == versionLine;
   EXPECT_EQ(found, 1);
+}
+
+// An outage says nothing about the addons: when their pages read well again and show the
+// versions stored, every row gets back the status it had before the first failed check, and
+// nothing counts as new. The kept status travels with its row through the sort by status of
+// every run, a sort by a column title and a removal between the checks.
+TEST_F(RunTest, RowsReadWellAfterAnOutageGetBackTheirStatusFromBefore) {
+  enum class Between { Nothing, TitleClick, Removal };
+  struct Case {
+    const char* what;
+    Between between;
+  } cases[] = {
+      {"two failed checks", Between::Nothing},
+      {"a title click between them", Between::TitleClick},
+      {"a removal between them", Between::Removal},
+  };
+  auto form = StartWindow();
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = "/wow/addons/c" + std::to_string(++k) + "-";
+    auto files = [&](const std::string& slug, const std::string& version) {
+      cf.Page(p + slug + "/files", "<h3 class='text-primary-500 text-lg'>" + version + "</h3>");
+    };
+    auto row = [&](const std::string& slug, const std::string& name, const std::string& status) {
+      return Row("1", cf.url(p + slug), name, name + "-1", "link-" + slug, "Curseforge", status);
+    };
+    // Kilo reads well all along and is sorted behind the failed rows after every check.
+    files("kilo", "Kilo-1");
+    FillTable(form->Grid, {row("kilo", "Kilo", "Ok"), row("alpha", "Alpha", "Ok"),
+                           row("beta", "Beta", "New"), row("gamma", "Gamma", "Updated"),
+                           row("zulu", "Zulu", "Ok")});
+    const TStringGrid& g = form->Grid;
+
+    RunAndWait(*form, [&] { form->CheckForUpdates(); });
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Zulu"})
+      EXPECT_EQ(g.Cell(7, RowOf(g, name)), "Error") << name;
+    EXPECT_EQ(Names(g), (std::vector<std::string>{"Alpha", "Beta", "Gamma", "Zulu", "Kilo"}));
+
+    if (c.between == Between::TitleClick) {
+      // Twice on the name title: descending, the failed rows stand in reverse.
+      form->StringGrid1->horizontalHeader()->sectionClicked(3);
+      form->StringGrid1->horizontalHeader()->sectionClicked(3);
+      EXPECT_EQ(Names(g), (std::vector<std::string>{"Zulu", "Kilo", "Gamma", "Beta", "Alpha"}));
+    } else if (c.between == Between::Removal) {
+      form->Grid.SetRow(RowOf(g, "Alpha"));
+      Ask::setNextAnswers({Ask::Answer::Button(QMessageBox::Yes)});
+      form->pmRem->trigger();
+      EXPECT_EQ(Names(g), (std::vector<std::string>{"Beta", "Gamma", "Zulu", "Kilo"}));
+    }
+    RunAndWait(*form, [&] { form->CheckForUpdates(); });  // still down
+
+    // The sites are back with the versions stored; Zulu's page stays down.
+    for (const char* slug : {"alpha", "beta", "gamma"}) {
+      std::string name = slug;
+      name[0] = static_cast<char>(name[0] - 'a' + 'A');
+      files(slug, name + "-1");
+    }
+    RunAndWait(*form, [&] { form->CheckForUpdates(); });
+    struct Want {
+      const char* name;
+      const char* status;
+    } want[] = {{"Kilo", "Ok"}, {"Alpha", "Ok"}, {"Beta", "New"}, {"Gamma", "Ok"},
+                {"Zulu", "Error"}};
+    for (const auto& w : want) {
+      const int r = RowOf(g, w.name);
+      if (c.between == Between::Removal && std::string(w.name) == "Alpha") {
+        EXPECT_EQ(r, -1);
+        continue;
+      }
+      ASSERT_GT(r, 0) << w.name;
+      EXPECT_EQ(g.Cell(7, r), w.status) << w.name;
+      EXPECT_EQ(g.Cell(4, r), std::string(w.name) + "-1") << w.name;
+    }
+    const int total = c.between == Between::Removal ? 4 : 5;
+    const std::string done = "0" + LangUtf8("LangStatCheckUpdateDone");
+    const std::string result = done + " " + LangUtf8("LangAddonsTotal") + std::to_string(total);
+    EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), result);
+    EXPECT_EQ(Utf8(form->lblAddonName->text()), done);
+    // The log tells of no new version and no download link.
+    for (const std::string& line : LastBlock("LangMnuChkAddUpd")) {
+      EXPECT_EQ(line.find(LangUtf8("LangStatLogNewAddVer")), std::string::npos) << line;
+      EXPECT_EQ(line.find("Download-URL"), std::string::npos) << line;
+    }
+    // What Update would install is the row not yet installed, no more.
+    EXPECT_EQ(CountNewSelectedAddons(g), 1);
+  }
+}
+
+// A row added while its site was down holds "n/a" for its name, version and link. A check
+// reads again whatever the row is missing: while any of it is still missing the row stays
+// "Error" and counts for nothing; once all is read it is "New", counted once, and Update
+// installs it. A row of no known site stays "Error" and costs no request. The close stores
+// the table as it stands.
+TEST_F(RunTest, ARowAddedWhileItsSiteWasDownIsMendedByALaterCheck) {
+  auto form = StartWindow();
+  DirectInstallOn = false;
+  frmAddNew = new TfrmAddNew(form.get());  // goes with the window
+  struct DialogGone {
+    ~DialogGone() {
+      Ask::setDialogDriver(nullptr);
+      frmAddNew = nullptr;
+    }
+  } dialogGone;
+  const std::string fresh = cf.url("/wow/addons/fresh");
+  const std::string nowhere = cf.url("/wow/addons/nowhere");
+  FillTable(form->Grid, {Row("1", nowhere, "Nowhere", "n/a", "n/a", "n/a", "Error")});
+  Ask::setDialogDriver([&](QDialog*) {
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == frmAddNew; }));
+    frmAddNew->SetItemIndex(0);
+    frmAddNew->chkDirectURL->setChecked(true);
+    frmAddNew->txtSearch->setText(QString::fromStdString(fresh));
+    frmAddNew->cmdSearch->click();
+    frmAddNew->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+  });
+  form->cmdAddNewAddon->click();
+  const TStringGrid& g = form->Grid;
+  ASSERT_EQ(g.RowCount(), 3);
+  EXPECT_EQ(g.Cell(2, 2), fresh);
+  for (int c : {3, 4, 5}) EXPECT_EQ(g.Cell(c, 2), "n/a") << c;
+  EXPECT_EQ(g.Cell(6, 2), "Curseforge");
+  EXPECT_EQ(g.Cell(7, 2), "Error");
+
+  const std::string link = cf.url("/media/Fresh-2.0.zip");
+  cf.Page("/wow/addons/fresh/files", "<h3 class='text-primary-500 text-lg'>Fresh-2.0</h3>");
+  cf.Page("/wow/addons/fresh/download",
+          "<p class='text-sm'>Not started? <a href='/media/Fresh-2.0.zip'>try again</a></p>");
+  cf.Page("/media/Fresh-2.0.zip", MakeZipBytes({{"Fresh/Fresh.toc", "## Title: Fresh\n"}}));
+  auto done = [](int n) { return std::to_string(n) + LangUtf8("LangStatCheckUpdateDone"); };
+  auto result = [&](int n) { return done(n) + " " + LangUtf8("LangAddonsTotal") + "2"; };
+
+  // The version and the link read well, the name does not: still missing, nothing counts.
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  int r = RowOf(g, "n/a");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(g.Cell(7, r), "Error");
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), result(0));
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), done(0));
+  for (const std::string& line : LastBlock("LangMnuChkAddUpd"))
+    EXPECT_EQ(line.find(LangUtf8("LangStatLogNewAddVer")), std::string::npos) << line;
+
+  // The whole page is back.
+  cf.Page("/wow/addons/fresh",
+          "<html><head><title>Fresh - Addons - World of Warcraft - CurseForge</title></head>"
+          "<body></body></html>");
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  r = RowOf(g, "Fresh");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(g.Cell(4, r), "Fresh-2.0");
+  EXPECT_EQ(g.Cell(5, r), link);
+  EXPECT_EQ(g.Cell(7, r), "New");
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), result(1));
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), done(1));
+  const auto block = LastBlock("LangMnuChkAddUpd");
+  EXPECT_EQ(std::count(block.begin(), block.end(), VersionLine("Fresh-2.0", "n/a")), 1);
+  EXPECT_EQ(std::count(block.begin(), block.end(), LinkLine(link)), 1);
+  // The row of no known site: nothing can mend it, and nothing was asked for it.
+  const int n = RowOf(g, "Nowhere");
+  EXPECT_EQ(g.Cell(7, n), "Error");
+  for (int c : {4, 5, 6}) EXPECT_EQ(g.Cell(c, n), "n/a") << c;
+  EXPECT_EQ(cf.Hits("/wow/addons/nowhere"), 0);
+
+  RunAndWait(*form, [&] { form->cmdUpdateAddons->click(); });
+  EXPECT_EQ(ReadFile(addons_.path() + "/Fresh/Fresh.toc"), "## Title: Fresh\n");
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Fresh")), "Updated");
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
+
+  CloseAndWait(*form);
+  // The file holds the table as it stands, the mended row whole.
+  EXPECT_EQ(ReadFile(AppDataFolder() + "addondb.xml"), GridToXml(g));
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  const int s = RowOf(stored, "Fresh");
+  ASSERT_GT(s, 0);
+  const std::vector<std::string> want = {fresh, "Fresh", "Fresh-2.0", link, "Curseforge",
+                                         "Updated"};
+  for (int c = 2; c <= 7; ++c) EXPECT_EQ(stored.Cell(c, s), want[c - 2]) << c;
 }

@@ -398,4 +398,53 @@ TEST_F(AddonTable, RenumberWritesRowNumbers) {
   EXPECT_EQ(grid.Cell(0, 0), "");
 }
 
+// The status a row had before a failed check is a note of the row: it goes wherever the
+// row goes (into the run's array and back, up after a removal, along with a sort) and never
+// lands on another row, not even on a row made later at the same place.
+TEST_F(AddonTable, RowNotesTravelWithTheirRowsAndNoOtherRowInherits) {
+  Fill({Row(1, "1", "a1", "Ok"), Row(2, "1", "a2", "Error"), Row(3, "1", "a3", "Error"),
+        Row(4, "1", "a4", "New")});
+  for (int r = 1; r <= 4; ++r) grid.SetRowNote(r, "note" + std::to_string(r));
+  auto notesByName = [&] {
+    std::vector<std::string> out;
+    for (int r = 1; r < grid.RowCount(); ++r)
+      out.push_back(grid.Cell(3, r) + "=" + grid.RowNote(r));
+    return out;
+  };
+
+  LoadAddonList(grid);
+  ASSERT_EQ(AddonList.size(), 5u);
+  for (int r = 1; r <= 4; ++r)
+    EXPECT_EQ(AddonList[r][StatusBeforeErrorField], "note" + std::to_string(r)) << r;
+  AddonList[2][StatusBeforeErrorField] = "changed";
+  AddonList[4][StatusBeforeErrorField].clear();
+  WriteAddonList(grid);
+  EXPECT_EQ(notesByName(), (Strings{"a1=note1", "a2=changed", "a3=note3", "a4="}));
+
+  DeleteGridRow(grid, 1);
+  EXPECT_EQ(notesByName(), (Strings{"a2=changed", "a3=note3", "a4="}));
+  grid.SetCell(7, 1, "Ok");
+  SortAddonList(grid, "State");
+  EXPECT_EQ(notesByName(), (Strings{"a3=note3", "a4=", "a2=changed"}));
+  grid.TitleClick(3);
+  grid.TitleClick(3);  // by name, descending
+  EXPECT_EQ(notesByName(), (Strings{"a4=", "a3=note3", "a2=changed"}));
+
+  // Rows that go and come back at the same places start without a note.
+  DeleteGridRow(grid, 3);
+  grid.SetRowCount(2);
+  grid.SetRowCount(4);
+  EXPECT_EQ(notesByName(), (Strings{"a4=", "=", "="}));
+
+  // The database file knows nothing of notes: a table loaded from it has none.
+  grid.SetRowNote(1, "kept");
+  TStringGrid fresh;
+  InitAddonTable(fresh);
+  fresh.SetRowCount(2);
+  grid.TakeContentFrom(std::move(fresh));
+  EXPECT_EQ(grid.RowNote(1), "");
+  EXPECT_EQ(grid.RowNote(-1), "");
+  EXPECT_EQ(grid.RowNote(9), "");
+}
+
 }  // namespace
