@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -80,6 +83,91 @@ TEST(AtomicFile, ReadFileIfExistsFailsOnAllButAMissingFile) {
   EXPECT_THROW(ReadFileIfExists(dir / "plain/inner", bytes), std::runtime_error);  // through a file
   WriteFile(dir / "folder/x", "");
   EXPECT_THROW(ReadFileIfExists(dir / "folder", bytes), std::runtime_error);
+}
+
+// What is not a regular file is refused before it is read: opening a named pipe for
+// reading waits for a writer, and a device like /dev/zero never ends. A hang here ends in
+// the test's time limit. A link to a regular file is read as before.
+TEST(AtomicFile, FilesThatAreNotRegularAreRefusedWithoutBeingRead) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "null").c_str()), 0);
+  ASSERT_EQ(::symlink("pipe", (dir / "to-pipe").c_str()), 0);
+  for (const char* name : {"pipe", "zero", "null", "to-pipe"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir / name;
+    std::string bytes = "untouched";
+    try {
+      ReadFileIfExists(path, bytes);
+      ADD_FAILURE() << "read as a file";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(bytes, "untouched");
+    EXPECT_THROW(ReadWholeFile(path), std::runtime_error);
+    errno = 0;
+    EXPECT_EQ(OpenRegularFileForReading(path), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  WriteFile(dir / "plain", "abc");
+  ASSERT_EQ(::symlink("plain", (dir / "to-plain").c_str()), 0);
+  std::string bytes;
+  EXPECT_TRUE(ReadFileIfExists(dir / "to-plain", bytes));
+  EXPECT_EQ(bytes, "abc");
+  const int fd = OpenRegularFileForReading(dir / "to-plain");
+  EXPECT_GE(fd, 0);
+  if (fd >= 0) ::close(fd);
+  errno = 0;
+  EXPECT_EQ(OpenRegularFileForReading(dir.path()), -1);
+  EXPECT_EQ(errno, EISDIR);
+}
+
+namespace {
+
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+// A sparse file larger than the memory the read can have: the read fails, names the file
+// and leaves no descriptor open behind it.
+TEST(AtomicFile, AFileLargerThanMemoryFailsWithoutLeavingItsDescriptorOpen) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process on such a request";
+#endif
+  TempDir dir;
+  const std::string path = dir / "huge";
+  const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(made, 0);
+  // As large as the file system allows, holding no data blocks.
+  bool grown = false;
+  for (off_t size = off_t{1} << 62; size >= off_t{1} << 40 && !grown; size >>= 1)
+    grown = ::ftruncate(made, size) == 0;
+  ::close(made);
+  ASSERT_TRUE(grown) << "no sparse file of 1 TiB or more";
+
+  const std::size_t before = OpenDescriptors();
+  for (int round = 0; round < 3; ++round) {
+    std::string bytes;
+    try {
+      ReadFileIfExists(path, bytes);
+      ADD_FAILURE() << "read whole";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a read failure: " << e.what();
+    }
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(AtomicFile, LinkLoopsAreRefused) {
