@@ -39,8 +39,8 @@ std::string ReadWholeFile(const std::string& path);
 // Like ReadWholeFile, but a file that does not exist (and only that) gives false instead
 // of an error. Any other failure (a folder that refuses reading, a path through a plain
 // file, a folder in the file's place) throws.
-// read, when given, is set to the stamp of the file as read when it is a regular file, and
-// emptied otherwise.
+// read, when given, is set to the stamp of the file as read, and emptied when that cannot
+// be taken.
 bool ReadFileIfExists(const std::string& path, std::string& bytes,
                       std::optional<FileStamp>* read = nullptr);
 
