@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <thread>
@@ -138,22 +139,20 @@ std::size_t OpenDescriptors() {
 
 }  // namespace
 
-// A sparse file larger than the memory the read can have: the read fails, names the file
-// and leaves no descriptor open behind it.
+// A sparse file as large as a file can be (on a file system in memory, which holds it
+// without a single data block), larger than any string: the read fails before it
+// allocates anything, names the file and leaves no descriptor open behind it. A file
+// larger than memory but within a string's size fails the same way, but whether its
+// allocation fails or the process is killed while the string is filled depends on the
+// machine's memory settings (and the sanitizers' allocators end the process instead).
 TEST(AtomicFile, AFileLargerThanMemoryFailsWithoutLeavingItsDescriptorOpen) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' allocators end the process on such a request";
-#endif
-  TempDir dir;
+  ScratchFolder dir;
   const std::string path = dir / "huge";
   const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(made, 0);
-  // As large as the file system allows, holding no data blocks.
-  bool grown = false;
-  for (off_t size = off_t{1} << 62; size >= off_t{1} << 40 && !grown; size >>= 1)
-    grown = ::ftruncate(made, size) == 0;
+  const bool grown = ::ftruncate(made, std::numeric_limits<off_t>::max()) == 0;
   ::close(made);
-  ASSERT_TRUE(grown) << "no sparse file of 1 TiB or more";
+  if (!grown) GTEST_SKIP() << "no file system here holds a sparse file of the largest size";
 
   const std::size_t before = OpenDescriptors();
   for (int round = 0; round < 3; ++round) {
