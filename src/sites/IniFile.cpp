@@ -131,10 +131,10 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 }
 
 std::string IniFile::Text() const {
-  // Lines are written with LF, so that every line the program does not own comes back from
-  // the next read as it was, byte for byte: a line whose own text ends in CR gets CR LF, or
-  // the next read would take that CR for part of the line end and lose one CR at every save;
-  // and a last line that had no LF keeps its end (none, or a lone CR) while it stays last.
+  // Lines end with LF, except where that would change a line the program does not own at
+  // the next read: a line whose own text ends in CR gets CR LF, or the next read would take
+  // that CR for part of the line end and one CR would be lost at every save; and a last
+  // line that had no LF keeps its end (none, or a lone CR) while it stays last.
   std::string out;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const Line& l = lines_[i];
