@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "AppFolder.h"
+#include "AtomicFile.h"
 #include "StaleWorkFiles.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
@@ -50,9 +50,10 @@ struct TForm1::StoredSettings {
 bool DatabaseFileUnreadable() {
   const std::string path = AppDataFolder() + "addondb.xml";
   // Opening the file and reading its first byte tells a file that refuses reading (no
-  // permission, a folder in its place) without reading a large database whole before
-  // every save.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // permission, a folder, a named pipe or a device in its place) without reading a large
+  // database whole before every save. The open refuses what is not a regular file instead
+  // of waiting on it.
+  const int fd = OpenRegularFileForReading(path);
   if (fd < 0) return errno != ENOENT && errno != ENOTDIR;  // missing: nothing to lose
   char first;
   ssize_t n;

@@ -105,13 +105,62 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, FileSta
   if (written) *written = {st.st_dev, st.st_ino, bytes.size()};
 }
 
+namespace {
+
+// Closes its descriptor on every way out of a read, an exception from an allocation
+// included.
+class ClosingDescriptor {
+ public:
+  explicit ClosingDescriptor(int fd) : fd_(fd) {}
+  ~ClosingDescriptor() { ::close(fd_); }
+  ClosingDescriptor(const ClosingDescriptor&) = delete;
+  ClosingDescriptor& operator=(const ClosingDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The errno of OpenRegularFileForReading for a path that names neither a regular file nor
+// a folder; open() itself never answers it for these flags.
+constexpr int kNotRegular = EINVAL;
+
+int RefusalOf(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : kNotRegular; }
+
+}  // namespace
+
+int OpenRegularFileForReading(const std::string& path) {
+  // Looked at before the open: opening a device can already act on it (a terminal, a tape).
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = RefusalOf(st);
+    return -1;
+  }
+  // O_NONBLOCK: a named pipe put in the file's place between the look and the open must
+  // not make the open wait for a writer; a regular file ignores the flag. The look is
+  // repeated on what was opened.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISREG(st.st_mode) ? errno : RefusalOf(st);
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
 bool ReadFileIfExists(const std::string& path, std::string& bytes,
                       std::optional<FileStamp>* read) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const int opened = OpenRegularFileForReading(path);
+  if (opened < 0) {
     if (errno == ENOENT) return false;
+    if (errno == kNotRegular)
+      throw std::runtime_error("Cannot read file \"" + path + "\": not a regular file");
     Fail("Cannot open file", path, errno);
   }
+  const ClosingDescriptor fd(opened);
   // Read straight into a string of the file's size: a large database is not copied
   // through a buffer nor moved by the string's growth. The room for one more block, which
   // the read that finds the end needs, is there from the start, or finding the end would
@@ -119,20 +168,21 @@ bool ReadFileIfExists(const std::string& path, std::string& bytes,
   constexpr std::size_t kBlock = 65536;
   std::string data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.reserve(static_cast<std::size_t>(st.st_size) + kBlock);
-    data.resize(static_cast<std::size_t>(st.st_size));
+  try {
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      data.reserve(static_cast<std::size_t>(st.st_size) + kBlock);
+      data.resize(static_cast<std::size_t>(st.st_size));
+    }
+  } catch (const std::exception&) {
+    // A file larger than memory (a sparse one, say) is one that cannot be read.
+    Fail("Cannot read file", path, ENOMEM);
   }
   std::size_t have = 0;
   for (;;) {
     if (have == data.size()) data.resize(have + kBlock);  // the file grew, or no size known
-    ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+    ssize_t n = ::read(fd.get(), data.data() + have, data.size() - have);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      Fail("Cannot read file", path, err);
-    }
+    if (n < 0) Fail("Cannot read file", path, errno);
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
   }
@@ -140,10 +190,9 @@ bool ReadFileIfExists(const std::string& path, std::string& bytes,
     // The file that was read, with the bytes that were read from it.
     struct stat done {};
     read->reset();
-    if (::fstat(fd, &done) == 0 && S_ISREG(done.st_mode))
+    if (::fstat(fd.get(), &done) == 0 && S_ISREG(done.st_mode))
       *read = FileStamp{done.st_dev, done.st_ino, have};
   }
-  ::close(fd);
   data.resize(have);
   bytes = std::move(data);
   return true;

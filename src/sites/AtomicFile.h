@@ -26,14 +26,21 @@ struct FileStamp {
 void SaveFileAtomically(const std::string& path, std::string_view bytes,
                         FileStamp* written = nullptr);
 
-// Whole file as bytes; throws std::runtime_error when it cannot be read.
+// Opens a regular file (a link to one is followed) for reading, and never waits: a named
+// pipe, a device or a socket in its place is refused before it is read, since reading one
+// could block for ever or never end. Answers the descriptor, or -1 with errno set (EISDIR
+// for a folder, EINVAL for any other kind of file that is not a regular one).
+int OpenRegularFileForReading(const std::string& path);
+
+// Whole file as bytes; throws std::runtime_error when it cannot be read, which is also the
+// case for a file that is not a regular file (see OpenRegularFileForReading).
 std::string ReadWholeFile(const std::string& path);
 
 // Like ReadWholeFile, but a file that does not exist (and only that) gives false instead
 // of an error. Any other failure (a folder that refuses reading, a path through a plain
 // file, a folder in the file's place) throws.
-// read, when given, is set to the stamp of the file as read when it is a regular file, and
-// emptied otherwise.
+// read, when given, is set to the stamp of the file as read, and emptied when that cannot
+// be taken.
 bool ReadFileIfExists(const std::string& path, std::string& bytes,
                       std::optional<FileStamp>* read = nullptr);
 

@@ -65,9 +65,14 @@ void IniFile::Parse(std::string_view text) {
   while (!text.empty()) {
     auto nl = text.find('\n');
     std::string_view raw = text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    lines_.push_back(Classify(std::string(raw)));
+    const bool hasLineFeed = nl != std::string_view::npos;
+    text.remove_prefix(hasLineFeed ? nl + 1 : text.size());
+    // One CR before the LF belongs to the line end; any other CR is the line's own.
+    const bool endsInCr = !raw.empty() && raw.back() == '\r';
+    if (endsInCr) raw.remove_suffix(1);
+    Line line = Classify(std::string(raw));
+    line.end = hasLineFeed ? Line::kFeed : endsInCr ? Line::kLastCr : Line::kNone;
+    lines_.push_back(std::move(line));
   }
 }
 
@@ -103,8 +108,10 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   std::string text = std::string(key) + "=" + std::string(value);
   if (int i = FindKey(section, key); i >= 0) {
     // Keep the key as the file spells it.
-    const std::string& old = lines_[i].text;
-    lines_[i] = Classify(old.substr(0, old.find('=') + 1) + std::string(value));
+    const Line& old = lines_[i];
+    Line changed = Classify(old.text.substr(0, old.text.find('=') + 1) + std::string(value));
+    changed.end = old.end;
+    lines_[i] = std::move(changed);
     return;
   }
   int header = FindSection(section);
@@ -124,10 +131,18 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 }
 
 std::string IniFile::Text() const {
+  // Lines end with LF, except where that would change a line the program does not own at
+  // the next read: a line whose own text ends in CR gets CR LF, or the next read would take
+  // that CR for part of the line end and one CR would be lost at every save; and a last
+  // line that had no LF keeps its end (none, or a lone CR) while it stays last.
   std::string out;
-  for (const Line& l : lines_) {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& l = lines_[i];
     out += l.text;
-    out += '\n';
+    if (i + 1 == lines_.size() && l.end != Line::kFeed)
+      out += l.end == Line::kLastCr ? "\r" : "";
+    else
+      out += !l.text.empty() && l.text.back() == '\r' ? "\r\n" : "\n";
   }
   return out;
 }

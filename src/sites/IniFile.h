@@ -2,7 +2,8 @@
 // A small INI document that edits a file in place: every line it does not change (other
 // sections and keys, comments, blank lines) stays where it was, so a user's own additions
 // to a settings file survive a rewrite. Section and key names compare without regard to
-// case. Lines are read with LF or CR LF endings and written with LF.
+// case. Lines are read with LF or CR LF endings and written with LF; a line the program
+// does not change reads back byte for byte after any number of saves (see Text()).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ class IniFile {
     std::string text;
     enum Kind { kOther, kSection, kKey } kind = kOther;
     std::string name;  // section name or key name, trimmed
+    // How the line ended in the file: with an LF (after an optional CR), or, as the last
+    // line, with nothing or a lone CR. Lines the program adds end with an LF.
+    enum End { kFeed, kNone, kLastCr } end = kFeed;
   };
   // Index of the header line of the first section with this name, or -1.
   int FindSection(std::string_view section) const;

@@ -6,6 +6,8 @@
 #include "TextUtil.h"
 #include "uAddonSites.h"
 
+#include <string_view>
+
 const char* const kUserAgent =
     "curl/7.21.0 (i686-pc-linux-gnu) libcurl/7.21.0 OpenSSL/0.9.8o zlib/1.2.3.4 libidn/1.18";
 const char* const kNotAvailable = "n/a";
@@ -38,15 +40,25 @@ char GetAddonSource(const std::string& address) {
 }
 
 std::string TocVersionCut(const std::string& toc) {
-  const auto p = static_cast<long long>(text::Pos("## Version: ", toc));
-  const auto q = static_cast<long long>(text::Pos("## Title: ", toc));
-  std::string s = text::Copy(toc, p, q - p);
-  s = text::ReplaceAll(s, "## Version: ", "");
-  // Carriage returns go with the line feeds: a .toc with CR LF (or CR) line ends gives the
-  // same version as one with LF ends. A CR kept in the version would be read back from the
-  // database as a blank, and the suite would count as new at every check after a restart.
-  s = text::ReplaceAll(s, "\r", "");
-  return text::ReplaceAll(s, "\n", "");
+  // The version is the rest of the line that begins with "## Version: ", wherever that line
+  // stands among the others (the suites' own files put the title first), up to its CR or
+  // LF. A carriage return kept in it would come back from the database as a blank and make
+  // the suite new at every check. A file without such a line, or with an empty one, gives
+  // "n/a", so the check marks the row "Error" and keeps what it had: an empty version would
+  // equal the empty version stored before and hide every new one for good.
+  static constexpr std::string_view kMarker = "## Version: ";
+  std::string_view rest = toc;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  for (;;) {
+    const std::size_t end = rest.find_first_of("\r\n");
+    std::string_view line = rest.substr(0, end);
+    if (line.substr(0, kMarker.size()) == kMarker) {
+      line.remove_prefix(kMarker.size());
+      return line.empty() ? std::string(kNotAvailable) : std::string(line);
+    }
+    if (end == std::string_view::npos) return kNotAvailable;
+    rest.remove_prefix(end + 1);
+  }
 }
 
 std::string CleanChangeLog(const std::string& t) {

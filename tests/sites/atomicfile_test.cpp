@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <thread>
@@ -80,6 +84,89 @@ TEST(AtomicFile, ReadFileIfExistsFailsOnAllButAMissingFile) {
   EXPECT_THROW(ReadFileIfExists(dir / "plain/inner", bytes), std::runtime_error);  // through a file
   WriteFile(dir / "folder/x", "");
   EXPECT_THROW(ReadFileIfExists(dir / "folder", bytes), std::runtime_error);
+}
+
+// What is not a regular file is refused before it is read: opening a named pipe for
+// reading waits for a writer, and a device like /dev/zero never ends. A hang here ends in
+// the test's time limit. A link to a regular file is read as before.
+TEST(AtomicFile, FilesThatAreNotRegularAreRefusedWithoutBeingRead) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "null").c_str()), 0);
+  ASSERT_EQ(::symlink("pipe", (dir / "to-pipe").c_str()), 0);
+  for (const char* name : {"pipe", "zero", "null", "to-pipe"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir / name;
+    std::string bytes = "untouched";
+    try {
+      ReadFileIfExists(path, bytes);
+      ADD_FAILURE() << "read as a file";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(bytes, "untouched");
+    EXPECT_THROW(ReadWholeFile(path), std::runtime_error);
+    errno = 0;
+    EXPECT_EQ(OpenRegularFileForReading(path), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  WriteFile(dir / "plain", "abc");
+  ASSERT_EQ(::symlink("plain", (dir / "to-plain").c_str()), 0);
+  std::string bytes;
+  EXPECT_TRUE(ReadFileIfExists(dir / "to-plain", bytes));
+  EXPECT_EQ(bytes, "abc");
+  const int fd = OpenRegularFileForReading(dir / "to-plain");
+  EXPECT_GE(fd, 0);
+  if (fd >= 0) ::close(fd);
+  errno = 0;
+  EXPECT_EQ(OpenRegularFileForReading(dir.path()), -1);
+  EXPECT_EQ(errno, EISDIR);
+}
+
+namespace {
+
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+// A sparse file as large as a file can be (on a file system in memory, which holds it
+// without a single data block), larger than any string: the read fails before it
+// allocates anything, names the file and leaves no descriptor open behind it. A file
+// larger than memory but within a string's size fails the same way, but whether its
+// allocation fails or the process is killed while the string is filled depends on the
+// machine's memory settings (and the sanitizers' allocators end the process instead).
+TEST(AtomicFile, AFileLargerThanMemoryFailsWithoutLeavingItsDescriptorOpen) {
+  ScratchFolder dir;
+  const std::string path = dir / "huge";
+  const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(made, 0);
+  const bool grown = ::ftruncate(made, std::numeric_limits<off_t>::max()) == 0;
+  ::close(made);
+  if (!grown) GTEST_SKIP() << "no file system here holds a sparse file of the largest size";
+
+  const std::size_t before = OpenDescriptors();
+  for (int round = 0; round < 3; ++round) {
+    std::string bytes;
+    try {
+      ReadFileIfExists(path, bytes);
+      ADD_FAILURE() << "read whole";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a read failure: " << e.what();
+    }
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(AtomicFile, LinkLoopsAreRefused) {

@@ -121,19 +121,25 @@ TEST(Readers, TocVersionCut) {
       {"LF", "## Interface: 90000\n## Version: 11.21\n## Title: ElvUI\n", "11.21"},
       {"CR LF", "## Interface: 90000\r\n## Version: 11.21\r\n## Title: ElvUI\r\n", "11.21"},
       {"CR only", "## Interface: 90000\r## Version: 11.21\r## Title: ElvUI\r", "11.21"},
-      {"last line without ending", "## Version: 11.21\r\n## Title: ElvUI", "11.21"},
-      {"lines between", "## Version: 1.0\n## Author: x\n## Title: T\n", "1.0## Author: x"},
-      {"lines between, CR LF", "## Version: 1.0\r\n## Author: x\r\n## Title: T\r\n",
-       "1.0## Author: x"},
-      {"no title", "## Version: 11.21\n## Notes: n\n", ""},
-      {"title first", "## Title: T\n## Version: 11.21\n", ""},
-      {"title first, CR LF", "## Title: T\r\n## Version: 11.21\r\n", ""},
-      {"neither", "## Interface: 90000\n", ""},
-      {"empty", "", ""},
-      // Without the version marker the cut starts at the first byte and ends with the "#"
-      // that begins the title marker.
-      {"no version", "## Interface: 1\n## Title: T\n", "## Interface: 1#"},
-      {"marker needs its blank", "## Version:11.21\n## Title: T\n", "## Version:11.21#"},
+      {"last line without ending", "## Title: ElvUI\r\n## Version: 11.21", "11.21"},
+      // The version line counts wherever it stands, and only its own text is the version.
+      {"title first", "## Title: T\n## Version: 11.21\n", "11.21"},
+      {"title first, CR LF", "## Title: T\r\n## Version: 11.21\r\n## Author: x\r\n", "11.21"},
+      {"lines between", "## Version: 1.0\n## Author: x\n## Title: T\n", "1.0"},
+      {"no title", "## Version: 11.21\n## Notes: n\n", "11.21"},
+      {"version line first", "## Version: 2.5\n## Interface: 1\n", "2.5"},
+      {"after a byte order mark", "\xEF\xBB\xBF## Version: 3\n## Title: T\n", "3"},
+      {"blanks inside kept", "## Version: 1.0 beta 2\n", "1.0 beta 2"},
+      {"first version line wins", "## Version: 4\n## Version: 5\n", "4"},
+      // Nothing to compare with: "n/a", so the row shows "Error" and keeps its version.
+      {"no version", "## Interface: 1\n## Title: T\n", "n/a"},
+      {"empty version", "## Title: T\n## Version: \n", "n/a"},
+      {"empty version, CR LF", "## Version: \r\n## Title: T\r\n", "n/a"},
+      {"empty version at the end", "## Title: T\n## Version: ", "n/a"},
+      {"marker needs its blank", "## Version:11.21\n## Title: T\n", "n/a"},
+      {"marker inside a line", "## Notes: see ## Version: 9\n", "n/a"},
+      {"neither", "## Interface: 90000\n", "n/a"},
+      {"empty", "", "n/a"},
   };
   for (const auto& c : cases) EXPECT_EQ(TocVersionCut(c.toc), c.want) << c.name;
 }
@@ -285,6 +291,22 @@ TEST(Readers, SuiteVersionsComeFromTheTocFiles) {
   sites.Start();
   EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "12.34");
   EXPECT_EQ(GetAddonVersion(TukuiRepoURL()), "20.1");
+}
+
+// The suites' own files put the title line before the version line; one without a version
+// line gives "n/a" rather than a version that would stay equal to itself.
+TEST(Readers, SuiteTocWithTheTitleFirstGivesItsVersion) {
+  Sites sites;
+  sites.code.srv.Serve("/elvui/elvui/raw/master/ElvUI/ElvUI.toc",
+                       "## Interface: 110002\r\n## Title: |cff1784d1ElvUI|r\r\n"
+                       "## Author: Elv, Simpy\r\n## Version: 13.80\r\n## Notes: UI\r\n",
+                       "text/plain");
+  sites.code.srv.Serve("/Tukz/Tukui/raw/master/Tukui/Tukui.toc",
+                       "## Interface: 110002\n## Title: Tukui\n## Notes: no version here\n",
+                       "text/plain");
+  sites.Start();
+  EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "13.80");
+  EXPECT_EQ(GetAddonVersion(TukuiRepoURL()), "n/a");
 }
 
 TEST(Readers, EveryRequestCarriesTheFixedUserAgent) {

@@ -151,6 +151,57 @@ TEST(Settings, RewriteKeepsForeignLinesAndUpdatesInPlace) {
   EXPECT_EQ(ReadFile(app.appFolder() + "config.ini"), first);
 }
 
+// Lines the program does not own come back byte for byte from every save, whatever their
+// carriage returns and blanks, also as a last line without a line end. The files hold all
+// fifteen values already, as written by the save, so nothing else moves.
+TEST(Settings, ForeignLinesSurviveEverySaveByteForByte) {
+  const std::string window =
+      "[Window]\nWindowPosLeft=20\nWindowPosTop=20\nWindowHeight=600\nWindowWidth=800\n";
+  const std::string rest =
+      "\n[Table]\nColumn1=60\nColumn2=175\nColumn3=125\nColumn4=75\nColumn5=150\n"
+      "Column6=150\nColumn7=75\n"
+      "\n[Options]\nGnomeAnimations=1\nDirectInstall=1\n"
+      "\n[Localization]\nLanguage=en\n"
+      "\n[Path]\nAppDataPath=/w\n";
+  struct Case {
+    const char* name;
+    std::string foreign;  // the foreign lines with their line ends, as in the file
+    bool last;            // at the end of the file, else inside the Window section
+  };
+  const Case cases[] = {
+      {"CR CR LF", "; note\r\r\n", false},
+      {"CR CR CR LF", "; note\r\r\r\n", false},
+      {"key of its own, CR CR LF", "Extra=x\r\r\n", false},
+      {"CR alone inside", "; a\rb\n", false},
+      {"CR alone, then CR LF", "; a\rb\r\r\n", false},
+      {"trailing blanks", "; note \t \n", false},
+      {"blanks only", "  \t\n", false},
+      {"CR CR LF as the last line", "; end\r\r\n", true},
+      {"no final line end", "; end", true},
+      {"lone CR at the end", "; end\r", true},
+      {"CR CR at the end", "; end\r\r", true},
+      {"section of its own without final line end", "\n[Mine]\nColour=blue", true},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ScopedAppFolder app;
+    const std::string file = tc.last ? window + rest + tc.foreign : window + tc.foreign + rest;
+    WriteFile(app.appFolder() + "config.ini", file);
+    for (int save = 1; save <= 3; ++save) {
+      Write(kDefaults, "en", "/w");
+      EXPECT_EQ(ReadFile(app.appFolder() + "config.ini"), file) << "save " << save;
+    }
+  }
+  // A last line without a line end gets one when a missing section has to follow it.
+  ScopedAppFolder app;
+  WriteFile(app.appFolder() + "config.ini", window + "; end\r");
+  for (int save = 1; save <= 2; ++save) {
+    Write(kDefaults, "en", "/w");
+    EXPECT_EQ(ReadFile(app.appFolder() + "config.ini"), window + "; end\n" + rest)
+        << "save " << save;
+  }
+}
+
 TEST(Settings, AnimationsOffIsWrittenAsZero) {
   ScopedAppFolder app;
   auto v = kDefaults;
