@@ -120,12 +120,6 @@ std::vector<std::string> StoredHiddenRows() {
   return out;
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 }  // namespace
 
 TEST_F(AddingInputTest, ACommandClickedWhileAddingIsDropped) {
