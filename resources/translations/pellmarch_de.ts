@@ -355,7 +355,7 @@ Um zu einer früheren Liste zurückzukehren, beenden Sie Pellmarch und kopieren 
     </message>
     <message id="LangStatSetDirectory">
         <source>LangStatSetDirectory</source>
-        <translation>Der verwendete AddOns-Ordner steht unten; er wird mit den Einstellungen gespeichert.</translation>
+        <translation>Der verwendete AddOns-Ordner steht oben; er wird mit den Einstellungen gespeichert.</translation>
     </message>
     <message id="LangStatLoadedDB">
         <source>LangStatLoadedDB</source>

@@ -355,7 +355,7 @@ To go back to an earlier list, close Pellmarch and copy one of the backups (addo
     </message>
     <message id="LangStatSetDirectory">
         <source>LangStatSetDirectory</source>
-        <translation>The AddOns folder in use is shown below; it is stored with the settings.</translation>
+        <translation>The AddOns folder in use is shown above; it is stored with the settings.</translation>
     </message>
     <message id="LangStatLoadedDB">
         <source>LangStatLoadedDB</source>

@@ -696,6 +696,7 @@ void TForm1::DisableCommandSet() {
   for (QAction* a : {mFile->menuAction(), mEdit->menuAction(), mAddons->menuAction(),
                      mUpdateAddons, mSelectAddonDirectory, mShowGnomeAnimations, mSaveOptions})
     a->setEnabled(false);
+  SetFilterInputEnabled(false);
 }
 
 void TForm1::EnableCommandSet() {
@@ -706,6 +707,7 @@ void TForm1::EnableCommandSet() {
   for (QAction* a : {mFile->menuAction(), mEdit->menuAction(), mAddons->menuAction(),
                      mSelectAddonDirectory, mShowGnomeAnimations, mSaveOptions})
     a->setEnabled(true);
+  SetFilterInputEnabled(true);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
@@ -715,7 +717,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Enter) Guarded([this] { cmdHelpMouseEnter(); });
     else if (e->type() == QEvent::Leave) Guarded([this] { cmdHelpMouseLeave(); });
   } else if (watched == txtFilterText) {
-    if (e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress && txtFilterText->isEnabled()) {
       auto* ke = static_cast<QKeyEvent*>(e);
       if (ke->key() == Qt::Key_Escape) {
         char key = 27;

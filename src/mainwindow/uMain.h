@@ -225,6 +225,8 @@ class TForm1 : public QMainWindow {
   void SearchAddonOnWeb();
   void ResetFilter();
   void ToggleFilterPanel();
+  // The filter box and its "x" button; off with the command set.
+  void SetFilterInputEnabled(bool on);
   void CheckForRetiredSiteAddons();
   // The seven column titles from their keys, in the current language.
   void ApplyColumnTitles();

@@ -359,6 +359,16 @@ void TForm1::txtFilterTextButtonClick() { ResetFilter(); }
 
 void TForm1::txtFilterTextExit() { panFilter->hide(); }
 
+// The row heights are the filter's whole state, and the table is saved with them: while a
+// run or an adding works on the table, a change of the filter would hide rows under it (and
+// an adding would save them hidden). The filter button and Ctrl+F go off with the command
+// set (the entry with its menu); the box and its "x" button, which may still be open, go
+// off and on with them. A filter set before stays as it is.
+void TForm1::SetFilterInputEnabled(bool on) {
+  txtFilterText->setEnabled(on);
+  txtFilterTextButton->setEnabled(on);
+}
+
 void TForm1::ToggleFilterPanel() {
   if (panFilter->isHidden()) {
     panFilter->raise();

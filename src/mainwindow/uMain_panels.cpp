@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 
 namespace {
 constexpr double kCornerRadius = 16.0;
@@ -9,15 +11,27 @@ constexpr double kCornerRadius = 16.0;
 
 TRoundedShape::TRoundedShape(const QColor& outline, const QColor& fill, QWidget* panel)
     : QWidget(panel), outline_(outline), fill_(fill) {
-  setGeometry(panel->rect());
+  panel->setAutoFillBackground(true);
+  QPalette p = panel->palette();
+  p.setColor(QPalette::Window, fill);
+  panel->setPalette(p);
+  FollowPanel();
   lower();
   // Anchored to all four sides of the panel.
   panel->installEventFilter(this);
 }
 
 bool TRoundedShape::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == parentWidget() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  if (watched == parentWidget() && e->type() == QEvent::Resize) FollowPanel();
   return QWidget::eventFilter(watched, e);
+}
+
+void TRoundedShape::FollowPanel() {
+  QWidget* panel = parentWidget();
+  setGeometry(panel->rect());
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(panel->rect()), kCornerRadius, kCornerRadius);
+  panel->setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 
 void TRoundedShape::paintEvent(QPaintEvent*) {

@@ -4,8 +4,10 @@
 #include <QWidget>
 
 // A rounded-rectangle shape that fills its parent panel and follows the panel's size: the
-// white box behind the status overlay and the waving figure. The panel itself paints
-// nothing, so the table shows through beyond the rounded corners.
+// white box behind the status overlay and the waving figure. The panel is cut to the
+// rounded outline, so the table shows through beyond the corners, and filled with the
+// shape's colour inside it: opaque there, a text or picture on it that changes its size
+// repaints the panel and not the table under it.
 class TRoundedShape : public QWidget {
  public:
   TRoundedShape(const QColor& outline, const QColor& fill, QWidget* panel);
@@ -18,6 +20,8 @@ class TRoundedShape : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void FollowPanel();
+
   QColor outline_;
   QColor fill_;
 };

@@ -83,6 +83,7 @@ void TForm1::ShowRunStatus(int32_t position, const QString& status, const QStrin
   lblStatus->setText(status);
   lblAddonName->setText(QStringLiteral("#") + Number(position) + QStringLiteral(": ") + name);
   lblProgress->setText(progress);
+  ResizeStatusPanel();  // a new text is sized at once, not cut until the next running tick
   ProgressBar1->setValue(position);
 }
 
@@ -137,6 +138,7 @@ void TForm1::WriteRunTotals(const QString& done, const std::string& finishedTag,
   WriteLog("[" + LangUtf8(menuKey) + "]", LangUtf8("LangStatActEnd"));
   EndLogBlock();
   TimerStatusClose->start();
+  ResizeStatusPanel();  // the totals are sized, and the overlay fitted to them, at once
   SetStatusText(result);
 }
 

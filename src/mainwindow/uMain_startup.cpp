@@ -152,6 +152,9 @@ void TForm1::LoadDatabaseAtStart(const StoredSettings& s) {
   try {
     LoadAddonDB(Grid);
     ApplyColumnTitles();  // the file holds the titles of the language it was saved in
+    // Rows saved hidden by a filter of an earlier session: the filter starts empty, and the
+    // row heights are its whole state, so every row is shown.
+    ShowAllRows(Grid);
     databaseInHand_ = true;
     return;
   } catch (const std::exception& e) {

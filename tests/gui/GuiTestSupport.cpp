@@ -29,6 +29,12 @@ std::vector<std::string> Names(const TStringGrid& grid) {
   return out;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 bool WaitUntil(const std::function<bool()>& pred) {
   QElapsedTimer t;
   t.start();

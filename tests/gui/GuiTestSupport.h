@@ -28,6 +28,9 @@ struct TestAddon {
 void FillTable(TStringGrid& grid, const std::vector<TestAddon>& addons);
 // The names in column 3, row 1 on.
 std::vector<std::string> Names(const TStringGrid& grid);
+// How often `what` stands in text (overlapping ones counted too); e.g. the rows a saved
+// database holds hidden are its ` height="0"` attributes.
+std::size_t Occurrences(const std::string& text, const std::string& what);
 // Handles events until pred() holds or about 20 s have passed; answers pred().
 bool WaitUntil(const std::function<bool()>& pred);
 // Handles events for about ms milliseconds.

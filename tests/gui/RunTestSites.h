@@ -57,6 +57,7 @@ class FixtureSite {
     std::lock_guard<std::mutex> lock(m_);
     held_ = path;
     released_ = false;
+    heldHits_ = 0;  // a hold counts only the requests that come after it
   }
   bool HeldReached() {
     std::lock_guard<std::mutex> lock(m_);

@@ -1,6 +1,6 @@
 // What the main window does with input that comes while adding reads the new addons' pages:
 // a command clicked meanwhile is dropped, not run then or afterwards, and a close waits until
-// the adding is over.
+// the adding is over. The row filter takes no input then, nor while a run goes.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <thread>
 
@@ -87,8 +88,37 @@ class AddingInputTest : public RunTest {
     return {w, QPointF(w->rect().center()), QPointF(w->mapToGlobal(w->rect().center()))};
   }
 
+  // Everything a person can do to the filter: the "x" button, Esc, Ctrl+F, and typing a
+  // text that matches no row into the box.
+  void TouchTheFilter() {
+    QTest::mouseClick(form_->txtFilterTextButton, Qt::LeftButton);
+    QTest::keyClick(form_->txtFilterText, Qt::Key_Escape);
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(form_->txtFilterText, "zzz");
+  }
+
+  // The rows at height 0, in the table and in its view.
+  std::vector<std::string> HiddenRows() const {
+    std::vector<std::string> out;
+    for (int r = 1; r < form_->Grid.RowCount(); ++r) {
+      EXPECT_EQ(form_->Grid.RowHeight(r) == 0, form_->StringGrid1->isRowHidden(r - 1)) << r;
+      if (form_->Grid.RowHeight(r) == 0) out.push_back(form_->Grid.Cell(3, r));
+    }
+    return out;
+  }
+
   std::unique_ptr<TForm1> form_;
 };
+
+std::vector<std::string> StoredHiddenRows() {
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  std::vector<std::string> out;
+  for (int r = 1; r < stored.RowCount(); ++r)
+    if (stored.RowHeight(r) == 0) out.push_back(stored.Cell(3, r));
+  return out;
+}
 
 }  // namespace
 
@@ -128,4 +158,80 @@ TEST_F(AddingInputTest, ACloseWhileAddingWaitsUntilTheAddingIsOver) {
   ASSERT_NE(added, std::string::npos) << log;
   ASSERT_NE(end, std::string::npos) << log;
   EXPECT_LT(added, end) << log;
+}
+
+// Adding saves the table after every entry, with its row heights, which are the filter's
+// whole state: a filter changed while a page is read would be saved along. A filter the
+// person had set before stays as it was, with its hidden rows.
+TEST_F(AddingInputTest, TheFilterTakesNoInputWhileAddingAndTheSaveKeepsItsRows) {
+  struct Case {
+    const char* what;
+    QString before;  // the filter text when Add is clicked
+    std::vector<std::string> hidden;
+  };
+  const Case cases[] = {
+      {"no filter", "", {}},
+      {"a filter set before", "old", {"Spare"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FillTable(form_->Grid, {Row("1", cf.url("/wow/addons/old"), "Old", "1", "l", "Curseforge", "Ok"),
+                            Row("0", cf.url("/wow/addons/spare"), "Spare", "3", "l", "Curseforge",
+                                "Ok")});
+    form_->ToggleFilterPanel();  // the panel is open
+    form_->txtFilterText->setText(c.before);
+    ASSERT_EQ(HiddenRows(), c.hidden);
+
+    TForm1* form = form_.get();
+    AddBaggerWhile([&] {
+      QMetaObject::invokeMethod(form, [&] { TouchTheFilter(); }, Qt::QueuedConnection);
+    });
+    ASSERT_EQ(Names(form_->Grid), (std::vector<std::string>{"Old", "Spare", "Bagger"}));
+    EXPECT_EQ(form_->txtFilterText->text(), c.before);
+    EXPECT_EQ(HiddenRows(), c.hidden);
+    EXPECT_EQ(FilterActive, !c.before.isEmpty());
+    EXPECT_EQ(StoredHiddenRows(), c.hidden);
+    EXPECT_EQ(Occurrences(ReadFile(app_.appFolder() + "addondb.xml"), " height=\"0\""),
+              c.hidden.size());
+
+    // Afterwards the filter is the person's again.
+    EXPECT_TRUE(form_->txtFilterText->isEnabled());
+    EXPECT_TRUE(form_->txtFilterTextButton->isEnabled());
+    form_->txtFilterText->clear();
+    QTest::keyClicks(form_->txtFilterText, "bag");
+    EXPECT_EQ(HiddenRows(), (std::vector<std::string>{"Old", "Spare"}));
+    QTest::keyClick(form_->txtFilterText, Qt::Key_Escape);
+    EXPECT_TRUE(HiddenRows().empty());
+    form_->panFilter->hide();
+  }
+}
+
+// A run works on a copy of the table and writes it back at its end; a filter changed while
+// it goes would hide rows under it that its end shows again under the filter's text.
+TEST_F(AddingInputTest, TheFilterTakesNoInputWhileARunGoes) {
+  cf.Page("/wow/addons/old/files", "<h3 class='text-primary-500 text-lg'>1</h3>");
+  cf.Hold("/wow/addons/old/files");
+  form_->TimerStatusClose->setInterval(1000);  // time to type while the totals show
+  form_->cmdFilter->click();
+  form_->cmdCheckForAddonUpdates->click();
+  ASSERT_TRUE(WaitUntil([&] { return cf.HeldReached(); }));
+  form_->panFilter->hide();
+  QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(form_->panFilter->isVisible());  // Ctrl+F is off with the Edit menu
+  TouchTheFilter();
+  Pump(100);
+  EXPECT_TRUE(form_->txtFilterText->text().isEmpty());
+  EXPECT_TRUE(HiddenRows().empty());
+  EXPECT_FALSE(FilterActive);
+  cf.Release();
+
+  // While the totals show, the run is not over yet.
+  ASSERT_TRUE(WaitUntil([&] { return form_->TimerStatusClose->isActive(); }));
+  TouchTheFilter();
+  EXPECT_TRUE(form_->txtFilterText->text().isEmpty());
+  EXPECT_TRUE(HiddenRows().empty());
+
+  ASSERT_TRUE(WaitUntil([&] { return !form_->TimerAniRun->isActive(); }));
+  EXPECT_TRUE(form_->txtFilterText->isEnabled());
+  EXPECT_TRUE(form_->txtFilterTextButton->isEnabled());
 }

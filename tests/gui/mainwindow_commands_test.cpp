@@ -232,6 +232,30 @@ TEST_F(MainWindowTest, ChoosingTheFolderSetsBothStatusTextsAndWaitsForTheNextSav
   EXPECT_EQ(ReadSettings().folder, other.path());
 }
 
+// The message after choosing the folder points at the line that shows it, which lies above
+// the message line.
+TEST_F(MainWindowTest, TheFolderMessagePointsUpToTheFolderLine) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  ASSERT_LT(form->StatusBar2->geometry().bottom(), form->StatusBar1->geometry().top());
+  struct Case {
+    QAction* language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {form->mEN, "The AddOns folder in use is shown above; it is stored with the settings."},
+      {form->mDE,
+       "Der verwendete AddOns-Ordner steht oben; er wird mit den Einstellungen gespeichert."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    c.language->trigger();
+    Ask::setNextAnswers({Ask::Answer::Cancel()});
+    form->mSelectAddonDirectory->trigger();
+    EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), c.text);
+  }
+}
+
 TEST_F(MainWindowTest, CommandSetSwitchesItsTwelveControls) {
   WriteSettings("en", 0);
   auto form = Start();

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "uAddonTable.h"
 #include "uGridView.h"
 #include "uMain_frames.h"
 
@@ -172,6 +173,51 @@ TEST_F(OverlayTest, TotalsShrinkTheOverlayToTheirWidthWithinTheLimit) {
     f.TimerAniRunTimer();
     EXPECT_GE(f.lblAddonName->width(), TextWidth(f.lblAddonName));
     EXPECT_LT(f.lblAddonName->width(), room);
+  }
+}
+
+// The texts a run writes are sized when they are written: between two running ticks a new
+// text is not shown cut to the width of the one before ("#9: Elv").
+TEST_F(OverlayTest, TextsWrittenByARunAreSizedAtOnceWithoutATick) {
+  const QString wide = QString(QStringLiteral("Very long addon name ")).repeated(6);
+  struct Case {
+    const char* what;
+    std::function<void(TForm1&)> write;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"check status",
+       [](TForm1& f) { f.ShowChkStatus(9, "Checking for updates: ", "ElvUI", "100 %"); }, false},
+      {"install status",
+       [](TForm1& f) { f.ShowDoStatus(12, "Installing: ", "Deadly Boss Mods", "100 %"); }, false},
+      {"wide name", [&](TForm1& f) { f.ShowChkStatus(9, "Checking: ", wide, "100 %"); }, false},
+      {"check totals", [](TForm1& f) { f.ChkAddUpdThreadTerminate(nullptr); }, true},
+      {"install totals", [](TForm1& f) { f.DoAddUpdThreadTerminate(nullptr); }, true},
+  };
+  for (bool animations : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (animations ? ", with the figure" : ", without"));
+      auto form = StartWithAnimations(animations);
+      TForm1& f = *form;
+      LoadAddonList(f.Grid);  // as a run starts
+      f.ProgressBar1->setMaximum(20);
+      BeginRun(f, "C", "#1: A", "5 %");  // short texts, sized by the tick
+      f.TimerAniRun->stop();  // no tick from here on
+      c.write(f);
+
+      const int limit = animations ? 600 : 490;
+      const int room = limit - f.lblStatus->x() - 24;
+      int widest = 0;
+      for (const QLabel* l : {f.lblStatus, f.lblAddonName, f.lblProgress}) {
+        SCOPED_TRACE(Utf8(l->objectName()) + ": " + Utf8(l->text()));
+        EXPECT_EQ(l->width(), std::min(l->sizeHint().width(), room));
+        EXPECT_GE(l->width(), std::min(TextWidth(l), room));
+        widest = std::max(widest, l->width());
+      }
+      EXPECT_EQ(f.panStatus->width(), c.ended ? std::min(limit, f.lblStatus->x() + widest + 24)
+                                              : limit);
+      EXPECT_EQ(f.panStatus->height(), 192);
+    }
   }
 }
 

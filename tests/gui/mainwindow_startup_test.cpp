@@ -574,3 +574,42 @@ TEST_F(MainWindowTest, StartClearsTheWorkFilesOfKilledRunsAndNothingElse) {
   EXPECT_TRUE(FileExists(root + "addondb.xml"));
   EXPECT_TRUE(FileExists(root + "logfiles/pmr.log"));
 }
+
+// A database saved while a filter hid rows (from the File menu or by an adding) holds those
+// rows at height 0. At the start no filter is set, so every row is shown, and a save from
+// then on stores them shown.
+TEST_F(MainWindowTest, RowsSavedHiddenAreShownAtTheStartAndSavedShown) {
+  WriteSettings("en", 0);
+  const std::string database = app_.appFolder() + "addondb.xml";
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    FillTable(g, kThreeAddons);
+    g.SetRowHeight(1, 0);
+    g.SetRowHeight(3, 0);
+    SaveAddonDB(g);
+  }
+  ASSERT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 2u);
+
+  auto form = Start();
+  QApplication::processEvents();
+  ASSERT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+  for (int r = 1; r < 4; ++r) {
+    EXPECT_EQ(form->Grid.RowHeight(r), form->Grid.RowHeight(0)) << r;
+    EXPECT_FALSE(form->StringGrid1->isRowHidden(r - 1)) << r;
+  }
+  EXPECT_FALSE(form->panFilter->isVisible());
+  EXPECT_TRUE(form->txtFilterText->text().isEmpty());
+  EXPECT_FALSE(FilterActive);
+  EXPECT_FALSE(form->lblFilter->font().bold());
+
+  form->mSaveDB->trigger();
+  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+  CloseAndWait(*form);
+  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  ASSERT_EQ(stored.RowCount(), 4);
+  for (int r = 1; r < 4; ++r) EXPECT_GT(stored.RowHeight(r), 0) << r;
+}
