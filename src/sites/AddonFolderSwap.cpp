@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "DiskSync.h"
 #include "TextUtil.h"
 #include "uFileHelpers.h"
 
@@ -55,7 +56,7 @@ std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::p
     std::string record;
     const int fd = CreateUniqueBeside((dir / "x").string(), kRecordPrefix, record);
     if (fd < 0) return {};
-    const bool written = WriteAllBytes(fd, name) && ::fsync(fd) == 0;
+    const bool written = WriteAllBytes(fd, name) && FlushFile(fd, record);
     if (::close(fd) != 0 || !written) {
       ::unlink(record.c_str());
       return {};

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "DiskSync.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -78,7 +80,7 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, FileSta
   std::string tmp;
   int fd = CreateUniqueBeside(target, ".tmp-", tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
-  if (!WriteAllBytes(fd, bytes) || ::fsync(fd) != 0) {
+  if (!WriteAllBytes(fd, bytes) || !FlushFile(fd, tmp)) {
     int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
