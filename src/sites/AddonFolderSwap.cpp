@@ -46,9 +46,9 @@ std::string FreeWorkName(const fs::path& dir, const char* prefix) {
   return name;
 }
 
-// The record that names the addon an aside folder holds: a new file, its bytes flushed to
-// disk before the caller moves the folder aside, so an aside folder never exists without
-// its complete record. Answers the record's path ("" on failure) and sets aside to the
+// The record that names the addon an aside folder holds: a new file, its bytes and its
+// name in the folder flushed to disk before the caller moves the folder aside, so an aside
+// folder never exists, not even after the machine stopped, without its complete record. Answers the record's path ("" on failure) and sets aside to the
 // folder name that goes with it.
 std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::path& aside) {
   const std::string prefix = kRecordPrefix;
@@ -62,8 +62,13 @@ std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::p
       return {};
     }
     aside = dir / (kAsidePrefix + AfterPrefix(fs::path(record).filename().string(), prefix));
-    if (!PathExists(aside.string())) return record;
-    ::unlink(record.c_str());  // an aside folder of that name is there already: new letters
+    if (PathExists(aside.string())) {
+      ::unlink(record.c_str());  // an aside folder of that name is there already: new letters
+      continue;
+    }
+    if (FlushFolder(dir.string())) return record;
+    ::unlink(record.c_str());
+    return {};
   }
   return {};
 }
@@ -108,7 +113,9 @@ bool SettleAside(const fs::path& target, const fs::path& aside) {
 
 // The old folder is moved aside and the new one moved in: two renames, between which the
 // addon is missing for a moment. A crash there leaves the old folder aside with its name
-// record, and SettleInterruptedSwaps puts it back.
+// record, and SettleInterruptedSwaps puts it back. The old folder is deleted only once the
+// renames are on disk; when they cannot be flushed, the new folder stands in place but the
+// answer is false, and the old one stays aside for the next settling.
 bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::string& name) {
   fs::path aside;
   const std::string record = WriteAsideRecord(target.parent_path(), name, aside);
@@ -123,9 +130,19 @@ bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::
     if (Rename(aside, target)) ::unlink(record.c_str());
     return false;
   }
+  if (!FlushFolder(target.parent_path().string())) return false;
   if (RemoveTree(aside.string())) ::unlink(record.c_str());
   return true;
 }
+
+// Puts the copied files of a new addon folder on disk, so that the rename that follows
+// never makes the addon a folder of empty files. One syncfs of the AddOns file system
+// rather than an fsync of every new file and folder: on this kind of disk each fsync
+// costs a journal commit of its own, and an addon of a few thousand files took seconds
+// so where one syncfs takes a fraction of that (see bench/install_bench). The price is that
+// it also writes out what other programs left dirty on that file system, and that a write
+// error of any file there fails the installation, which is then simply done again.
+bool FlushNewCopy(const std::string& copy) { return FlushFileSystemOf(copy); }
 
 }  // namespace
 
@@ -139,19 +156,23 @@ bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
   // not, stands in nobody's way.
   const std::string fresh = FreeWorkName(dir, kCopyPrefix);
   if (fresh.empty()) return false;
-  if (!CopyFolderTree(source, fresh)) {
+  if (!CopyFolderTree(source, fresh) || !FlushNewCopy(fresh)) {
     RemoveTree(fresh);
     return false;
   }
 
   if (!PathExists(target.string())) {
-    if (Rename(fresh, target)) return true;
+    if (Rename(fresh, target)) return FlushFolder(addons);
     RemoveTree(fresh);
     return false;
   }
   switch (ExchangeFolders(fresh, target)) {
     case Exchange::kDone:
-      RemoveTree(fresh);  // now the old folder; one that cannot be deleted is settled later
+      // fresh is now the old folder. It is deleted only once the exchange is on disk: a
+      // machine stopping before that may come back with the old names, and the old folder
+      // must then still be whole. Unflushed, it stays for the next settling.
+      if (!FlushFolder(addons)) return false;
+      RemoveTree(fresh);  // one that cannot be deleted is settled later
       return true;
     case Exchange::kUnsupported:
       if (SwapByTwoRenames(fresh, target, name)) return true;

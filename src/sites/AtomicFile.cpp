@@ -104,6 +104,10 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, FileSta
     ::unlink(tmp.c_str());
     Fail("Cannot replace file", path, err);
   }
+  // The rename itself lasts only once the folder is on disk. When that fails the new file
+  // is in place already (the old one is gone either way), but may not outlast a crash: the
+  // save is reported as failed, as one whose file could not be flushed.
+  if (!FlushFolder(ParentOf(target))) Fail("Cannot write file", path, errno);
   if (written) *written = {st.st_dev, st.st_ino, bytes.size()};
 }
 
@@ -176,6 +180,8 @@ void LinkOrCopyFile(const std::string& path, const std::string& backup) {
     ::unlink(tmp.c_str());
     Fail("Cannot replace file", backup, err);
   }
+  // The new name is on disk only with its folder.
+  if (!FlushFolder(ParentOf(backup))) Fail("Cannot write file", backup, errno);
 }
 
 bool ForceDirectories(const std::string& folder) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AddonFolderSwap.h"
+#include "RecordingDiskSync.h"
 #include "SiteSettings.h"
 #include "TestFiles.h"
 #include "TestServer.h"
@@ -548,6 +549,16 @@ TEST_F(InstallerTest, LeftoverSuiteArchiveIsFiledByTheNextInstallation) {
   EXPECT_TRUE(Snapshot(Download()).empty());
 }
 
+TEST_F(InstallerTest, NewFilesThatCannotBeFlushedToDiskLeaveTheOldAddon) {
+  Answer("/files/addon.zip", kAddonV2);
+  const Tree before = Snapshot(addons);
+  RecordingDiskSync failing([](const RecordingDiskSync::Flushed& f) {
+    return f.kind != DiskSync::Kind::kFileSystem;
+  });
+  EXPECT_FALSE(InstallAddon(http.url("/files/addon.zip"), addons));
+  EXPECT_EQ(Snapshot(addons), before);
+}
+
 // ---------------------------------------------------------------- swapping one addon folder
 
 TEST(AddonFolderSwap, CopyFailingHalfWayKeepsTheOldFolder) {
@@ -648,5 +659,167 @@ TEST(AddonFolderSwap, SettlingTakesTheAddonNameFromTheAsideRecord) {
     for (const auto& [path, bytes] : c.after) want["AddOns/" + path] = bytes;
     want["AddOns"] = "<dir>";
     EXPECT_EQ(Snapshot(dir.path()), want);
+  }
+}
+
+// Whether this file system can exchange two folders in one step.
+bool CanExchangeFolders(const TempDir& dir) {
+  WriteFile(dir / "probe/a/x", "a");
+  WriteFile(dir / "probe/b/x", "b");
+  const bool can = ::renameat2(AT_FDCWD, (dir / "probe/a").c_str(), AT_FDCWD,
+                               (dir / "probe/b").c_str(), RENAME_EXCHANGE) == 0;
+  fs::remove_all(dir / "probe");
+  return can;
+}
+
+// Whether some work name in the AddOns tree holds the addon files want, each whole.
+bool WorkNameHolds(const Tree& addons, const Tree& want) {
+  std::map<std::string, int> found;  // work folder -> files of want it holds whole
+  for (const auto& [path, bytes] : addons) {
+    if (path.rfind(".pellmarch-", 0) != 0) continue;
+    const auto slash = path.find('/');
+    if (slash == std::string::npos) continue;
+    const auto hit = want.find(path.substr(slash + 1));
+    if (hit != want.end() && hit->second == bytes) ++found[path.substr(0, slash)];
+  }
+  for (const auto& [folder, count] : found)
+    if (count == static_cast<int>(want.size())) return true;
+  return false;
+}
+
+// The addon's own files in the AddOns tree (below A/), or empty when there is no A.
+Tree AddonFiles(const Tree& addons) {
+  Tree out;
+  for (const auto& [path, bytes] : addons)
+    if (path.rfind("A/", 0) == 0 && bytes != "<dir>") out[path.substr(2)] = bytes;
+  return out;
+}
+
+bool HasNameRecord(const Tree& addons, const std::string& name) {
+  for (const auto& [path, bytes] : addons)
+    if (path.rfind(".pellmarch-name-", 0) == 0 && bytes == name) return true;
+  return false;
+}
+
+TEST(AddonFolderSwap, TheNewCopyIsOnDiskBeforeItIsPutInPlaceAndTheOldGoesAfter) {
+  const Tree oldFiles{{"A.toc", "old"}, {"gone.lua", "only in the old one"}};
+  const Tree newFiles{{"A.toc", "new"}, {"lib/deep.lua", "in a sub-folder"}};
+  struct Case {
+    const char* what;
+    bool exchange;
+    bool oldThere;
+  } cases[] = {
+      {"exchange", true, true},
+      {"two renames", false, true},
+      {"a new addon", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) continue;
+    AllowFolderExchange(c.exchange);
+    for (const auto& [path, bytes] : newFiles) WriteFile(dir / ("v2/" + path), bytes);
+    fs::create_directories(dir / "AddOns");
+    if (c.oldThere)
+      for (const auto& [path, bytes] : oldFiles) WriteFile(dir / ("AddOns/A/" + path), bytes);
+    const Tree before = c.oldThere ? oldFiles : Tree{};
+
+    struct Seen {
+      RecordingDiskSync::Flushed flush;
+      Tree addons;
+    };
+    std::vector<Seen> seen;
+    bool ok = false;
+    {
+      RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+        seen.push_back({f, Snapshot(dir / "AddOns")});
+        return true;
+      });
+      ok = ReplaceAddonFolder(dir / "v2", dir / "AddOns", "A");
+    }
+    AllowFolderExchange(true);
+    ASSERT_TRUE(ok);
+
+    // The whole new copy, under its work name, is flushed while the addon is still the old.
+    bool copyFlushed = false;
+    // The AddOns folder is flushed once the new folder stands in place, and the old one is
+    // still there under a work name then (there was one at all).
+    bool swapFlushed = false;
+    // Without the exchange, the record naming the aside folder is on disk before the old
+    // folder is moved aside.
+    bool recordFlushed = false;
+    for (const Seen& s : seen) {
+      if (s.flush.kind == DiskSync::Kind::kFileSystem && AddonFiles(s.addons) == before &&
+          WorkNameHolds(s.addons, newFiles))
+        copyFlushed = true;
+      if (s.flush.kind == DiskSync::Kind::kFolder && s.flush.path == dir / "AddOns") {
+        if (AddonFiles(s.addons) == newFiles && (!c.oldThere || WorkNameHolds(s.addons, oldFiles)))
+          swapFlushed = true;
+        if (AddonFiles(s.addons) == before && HasNameRecord(s.addons, "A")) recordFlushed = true;
+      }
+    }
+    EXPECT_TRUE(copyFlushed);
+    EXPECT_TRUE(swapFlushed);
+    if (!c.exchange) {
+      EXPECT_TRUE(recordFlushed);
+    }
+    Tree want{{"A", "<dir>"}, {"A/A.toc", "new"}, {"A/lib", "<dir>"},
+              {"A/lib/deep.lua", "in a sub-folder"}};
+    EXPECT_EQ(Snapshot(dir / "AddOns"), want);
+  }
+}
+
+TEST(AddonFolderSwap, AFlushThatFailsIsAFailedReplacement) {
+  using Kind = DiskSync::Kind;
+  const Tree oldTree{{"A", "<dir>"}, {"A/A.toc", "old"}};
+  const Tree newTree{{"A", "<dir>"}, {"A/A.toc", "new"}};
+  struct Case {
+    const char* what;
+    bool exchange;
+    bool oldThere;
+    Kind failKind;
+    int failNumber;  // the how-manieth flush of that kind fails, from 1
+    // What the AddOns folder holds once the next settling has cleared the work names:
+    // the old addon when the new one never got in place, else the new one.
+    bool newInPlace;
+  } cases[] = {
+      {"the new copy, before the exchange", true, true, Kind::kFileSystem, 1, false},
+      {"the AddOns folder after the exchange", true, true, Kind::kFolder, 1, true},
+      {"the new copy, before two renames", false, true, Kind::kFileSystem, 1, false},
+      {"the aside record, before two renames", false, true, Kind::kFolder, 1, false},
+      {"the AddOns folder after two renames", false, true, Kind::kFolder, 2, true},
+      {"the new copy of a new addon", true, false, Kind::kFileSystem, 1, false},
+      {"the AddOns folder after a new addon's rename", true, false, Kind::kFolder, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) continue;
+    AllowFolderExchange(c.exchange);
+    WriteFile(dir / "v2/A.toc", "new");
+    fs::create_directories(dir / "AddOns");
+    if (c.oldThere) WriteFile(dir / "AddOns/A/A.toc", "old");
+    bool ok = true;
+    {
+      int count = 0;
+      RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+        return f.kind != c.failKind || ++count != c.failNumber;
+      });
+      ok = ReplaceAddonFolder(dir / "v2", dir / "AddOns", "A");
+    }
+    AllowFolderExchange(true);
+    EXPECT_FALSE(ok);
+    const Tree now = Snapshot(dir / "AddOns");
+    if (c.newInPlace) {
+      EXPECT_EQ(AddonFiles(now), (Tree{{"A.toc", "new"}}));
+      // The old folder is not deleted while the swap may not be on disk.
+      if (c.oldThere) {
+        EXPECT_TRUE(WorkNameHolds(now, {{"A.toc", "old"}}));
+      }
+    } else {
+      EXPECT_EQ(now, c.oldThere ? oldTree : Tree{});  // nothing left under a work name
+    }
+    SettleInterruptedSwaps(dir / "AddOns");
+    EXPECT_EQ(Snapshot(dir / "AddOns"), c.newInPlace ? newTree : (c.oldThere ? oldTree : Tree{}));
   }
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "RecordingDiskSync.h"
 #include "TestFiles.h"
 #include "uAddonSites.h"
 
@@ -564,6 +565,33 @@ TEST_F(LogTest, AWriteThatStopsMidLineLeavesWholeLinesAndIsMendedByTheNextWrite)
     }
     EXPECT_EQ(ReadFile(path), Joined(lines));
     EXPECT_EQ(Boxes().size(), 1u);
+    std::lock_guard<std::mutex> lock(boxMutex_);
+    boxes_.clear();
+  }
+}
+
+TEST_F(LogTest, LinesReachTheDiskWhenTheLogClosesNotWithEachLine) {
+  // An appended line is not flushed on its own (that would cost a disk flush per line);
+  // closing flushes the file, and a flush that fails there is a failed save.
+  for (const bool flushFails : {false, true}) {
+    SCOPED_TRACE(flushFails ? "the flush fails" : "the flush works");
+    OpenLog();
+    WriteLog("first", "line");
+    std::vector<std::string> fileAtFlush;
+    RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+      if (f.kind == DiskSync::Kind::kFile) fileAtFlush.push_back(ReadFile(LogPath()));
+      return !flushFails;
+    });
+    WriteLog("second", "line");
+    EndLogBlock();
+    EXPECT_TRUE(fileAtFlush.empty());
+    EXPECT_TRUE(Boxes().empty());
+    const std::string text = CopyLogText();
+    CloseLog();
+    EXPECT_EQ(sync.Paths(DiskSync::Kind::kFile), std::vector<std::string>{LogPath()});
+    EXPECT_EQ(fileAtFlush, std::vector<std::string>{text});
+    EXPECT_EQ(Boxes(), flushFails ? std::vector<std::string>{SavingBox()}
+                                  : std::vector<std::string>{});
     std::lock_guard<std::mutex> lock(boxMutex_);
     boxes_.clear();
   }
