@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "AtomicFile.h"
+#include "DiskSync.h"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +128,17 @@ void ZipFiles(const std::string& archiveName, const std::vector<std::string>& fi
   // The files are read here; libzip writes a temporary file and renames it into place, so a
   // failure leaves no half-written archive behind.
   if (zip_close(za) != 0) ZipFail(za, archiveName, "cannot finish");
+  // libzip's rename is not flushed: the archive and its name are put on disk here, since the
+  // caller goes on to replace the files it holds.
+  const int fd = ::open(archiveName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  bool flushed = fd >= 0 && FlushFile(fd, archiveName);
+  int flushError = errno;
+  if (fd >= 0) ::close(fd);
+  if (flushed) {
+    flushed = FlushFolder(fs::path(archiveName).parent_path().string());
+    flushError = errno;
+  }
+  if (!flushed) ZipFail(nullptr, archiveName, std::strerror(flushError));
 }
 
 // Any directory entry counts as taken, a dangling symbolic link included: writing there

@@ -30,8 +30,8 @@ bool RemoveTree(const std::string& path);
 bool CopyFolderTree(const std::string& source, const std::string& target);
 
 // Creates the ZIP archive archiveName holding each listed file under its path as listed,
-// less any leading "/" (absolute entry names are not allowed in ZIP archives).
-// Throws std::runtime_error on failure.
+// less any leading "/" (absolute entry names are not allowed in ZIP archives). The archive
+// and its folder are flushed to disk before it returns. Throws std::runtime_error on failure.
 void ZipFiles(const std::string& archiveName, const std::vector<std::string>& files);
 
 // name when no file of that name exists, else stem + "." + N + extension for the first free
