@@ -111,12 +111,18 @@ bool SettleAside(const fs::path& target, const fs::path& aside) {
   return RemoveTree(aside.string());
 }
 
+// What a swap leaves to delete once the AddOns folder is on disk: the old folder (under a
+// work name) and, after two renames, its name record.
+struct Leftover {
+  std::string folder;
+  std::string record;
+};
+
 // The old folder is moved aside and the new one moved in: two renames, between which the
 // addon is missing for a moment. A crash there leaves the old folder aside with its name
-// record, and SettleInterruptedSwaps puts it back. The old folder is deleted only once the
-// renames are on disk; when they cannot be flushed, the new folder stands in place but the
-// answer is false, and the old one stays aside for the next settling.
-bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::string& name) {
+// record, and SettleInterruptedSwaps puts it back.
+bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::string& name,
+                      Leftover& left) {
   fs::path aside;
   const std::string record = WriteAsideRecord(target.parent_path(), name, aside);
   if (record.empty()) return false;
@@ -130,58 +136,98 @@ bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::
     if (Rename(aside, target)) ::unlink(record.c_str());
     return false;
   }
-  if (!FlushFolder(target.parent_path().string())) return false;
-  if (RemoveTree(aside.string())) ::unlink(record.c_str());
+  left = {aside.string(), record};
   return true;
 }
 
-// Puts the copied files of a new addon folder on disk, so that the rename that follows
-// never makes the addon a folder of empty files. One syncfs of the AddOns file system
-// rather than an fsync of every new file and folder: on this kind of disk each fsync
-// costs a journal commit of its own, and an addon of a few thousand files took seconds
-// so where one syncfs takes a fraction of that (see bench/install_bench). The price is that
-// it also writes out what other programs left dirty on that file system, and that a write
-// error of any file there fails the installation, which is then simply done again.
-bool FlushNewCopy(const std::string& copy) { return FlushFileSystemOf(copy); }
+// Puts the new copy fresh in place of target. On failure fresh is still the new copy and
+// the old folder, if any, stands where it stood.
+bool SwapIn(const fs::path& fresh, const fs::path& target, const std::string& name,
+            Leftover& left) {
+  if (!PathExists(target.string())) return Rename(fresh, target);
+  switch (ExchangeFolders(fresh, target)) {
+    case Exchange::kDone:
+      left.folder = fresh.string();  // now the old folder
+      return true;
+    case Exchange::kUnsupported:
+      return SwapByTwoRenames(fresh, target, name, left);
+    case Exchange::kFailed:
+      break;
+  }
+  return false;
+}
+
+// Puts the copied files of the new addon folders on disk, so that the renames that follow
+// never make an addon a folder of empty files. One syncfs of the AddOns file system for
+// all of them, rather than an fsync of every new file and folder: each fsync costs a
+// journal commit of its own, and for an addon of 3,000 files bench/install_bench measured
+// about 2.5 s for the fsyncs against well under a second for the syncfs on an ext4
+// disk. The price is that the syncfs also writes out what other programs left unwritten
+// on that file system, and that a write error of any file there fails the installation,
+// which is then simply done again.
+bool FlushNewCopies(const std::string& addons) { return FlushFileSystemOf(addons); }
 
 }  // namespace
 
 void AllowFolderExchange(bool allowed) { g_exchangeAllowed = allowed; }
 
-bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
-                        const std::string& name) {
+bool ReplaceAddonFolders(const std::vector<NewAddonFolder>& folders, const std::string& addons,
+                         bool sourcesAreSpent) {
   const fs::path dir(addons);
-  const fs::path target = dir / name;
-  // A fresh work name each time: whatever an earlier replacement left behind, deletable or
+  // Fresh work names each time: whatever an earlier replacement left behind, deletable or
   // not, stands in nobody's way.
-  const std::string fresh = FreeWorkName(dir, kCopyPrefix);
-  if (fresh.empty()) return false;
-  if (!CopyFolderTree(source, fresh) || !FlushNewCopy(fresh)) {
-    RemoveTree(fresh);
+  std::vector<std::string> copies;
+  auto dropCopiesFrom = [&](std::size_t first) {
+    for (std::size_t i = first; i < copies.size(); ++i) RemoveTree(copies[i]);
+  };
+  for (const NewAddonFolder& folder : folders) {
+    const std::string fresh = FreeWorkName(dir, kCopyPrefix);
+    if (fresh.empty()) {
+      dropCopiesFrom(0);
+      return false;
+    }
+    copies.push_back(fresh);
+    const bool copied = CopyFolderTree(folder.source, fresh);
+    // Deleted before the flush, the source's data is dropped from memory, never written.
+    if (sourcesAreSpent) RemoveTree(folder.source);
+    if (!copied) {
+      dropCopiesFrom(0);
+      return false;
+    }
+  }
+  if (copies.empty()) return true;
+  if (!FlushNewCopies(addons)) {
+    dropCopiesFrom(0);
     return false;
   }
 
-  if (!PathExists(target.string())) {
-    if (Rename(fresh, target)) return FlushFolder(addons);
-    RemoveTree(fresh);
-    return false;
-  }
-  switch (ExchangeFolders(fresh, target)) {
-    case Exchange::kDone:
-      // fresh is now the old folder. It is deleted only once the exchange is on disk: a
-      // machine stopping before that may come back with the old names, and the old folder
-      // must then still be whole. Unflushed, it stays for the next settling.
-      if (!FlushFolder(addons)) return false;
-      RemoveTree(fresh);  // one that cannot be deleted is settled later
-      return true;
-    case Exchange::kUnsupported:
-      if (SwapByTwoRenames(fresh, target, name)) return true;
+  std::vector<Leftover> leftovers;
+  std::size_t swapped = 0;
+  for (; swapped < folders.size(); ++swapped) {
+    Leftover left;
+    if (!SwapIn(copies[swapped], dir / folders[swapped].name, folders[swapped].name, left))
       break;
-    case Exchange::kFailed:
-      break;
+    leftovers.push_back(left);
   }
-  RemoveTree(fresh);
-  return false;
+  const bool allSwapped = swapped == folders.size();
+  dropCopiesFrom(swapped);  // the copies that never got in place
+  if (swapped == 0) return false;
+  // The old folders are deleted only once the swaps are on disk: a machine stopping before
+  // that may come back with the old names, and the old folders must then still be whole.
+  // Unflushed, they stay for the next settling, and the answer is false although the new
+  // folders stand in place: they may not outlast a crash.
+  if (!FlushFolder(addons)) return false;
+  for (const Leftover& left : leftovers) {
+    // One that cannot be deleted is settled later.
+    if (!left.folder.empty() && RemoveTree(left.folder) && !left.record.empty())
+      ::unlink(left.record.c_str());
+  }
+  return allSwapped;
+}
+
+bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
+                        const std::string& name) {
+  return ReplaceAddonFolders({{source, name}}, addons, false);
 }
 
 void SettleInterruptedSwaps(const std::string& addons) {

@@ -559,6 +559,39 @@ TEST_F(InstallerTest, NewFilesThatCannotBeFlushedToDiskLeaveTheOldAddon) {
   EXPECT_EQ(Snapshot(addons), before);
 }
 
+TEST_F(InstallerTest, EveryNewFolderIsOnDiskBeforeTheFirstIsPutInPlace) {
+  // One flush for all copies: when it comes, both new folders are copied whole and neither
+  // old one is replaced yet; the old A goes only after the AddOns folder's flush.
+  Answer("/files/addon.zip", kAddonV2);
+  bool copiesFlushed = false, swapsFlushed = false;
+  int fileSystemFlushes = 0;
+  RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+    const Tree now = Snapshot(addons);
+    int copied = 0;
+    for (const auto& [path, bytes] : now)
+      if (path.rfind(".pellmarch-copy-", 0) == 0 &&
+          (bytes == "## Title: A v2\n" || bytes == "## Title: B v2\n"))
+        ++copied;
+    if (f.kind == DiskSync::Kind::kFileSystem && ++fileSystemFlushes == 1)
+      copiesFlushed = copied == 2 && ReadFile(addons + "/A/A.toc") == "## Title: A old\n" &&
+                      !FileExists(addons + "/B/B.toc");
+    if (f.kind == DiskSync::Kind::kFolder && f.path == addons)
+      swapsFlushed = ReadFile(addons + "/B/B.toc") == "## Title: B v2\n" &&
+                     ReadFile(addons + "/A/A.toc") == "## Title: A v2\n";
+    return true;
+  });
+  ASSERT_TRUE(InstallAddon(http.url("/files/addon.zip"), addons));
+  EXPECT_TRUE(copiesFlushed);
+  EXPECT_TRUE(swapsFlushed);
+  EXPECT_EQ(Snapshot(addons), (Tree{{"A", "<dir>"},
+                                    {"A/A.toc", "## Title: A v2\n"},
+                                    {"A/two.lua", "two"},
+                                    {"B", "<dir>"},
+                                    {"B/B.toc", "## Title: B v2\n"},
+                                    {"C", "<dir>"},
+                                    {"C/C.toc", "## Title: C, not in any archive\n"}}));
+}
+
 // ---------------------------------------------------------------- swapping one addon folder
 
 TEST(AddonFolderSwap, CopyFailingHalfWayKeepsTheOldFolder) {
