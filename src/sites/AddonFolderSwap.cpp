@@ -48,8 +48,9 @@ std::string FreeWorkName(const fs::path& dir, const char* prefix) {
 
 // The record that names the addon an aside folder holds: a new file, its bytes and its
 // name in the folder flushed to disk before the caller moves the folder aside, so an aside
-// folder never exists, not even after the machine stopped, without its complete record. Answers the record's path ("" on failure) and sets aside to the
-// folder name that goes with it.
+// folder never exists without its complete record, not even after the machine stopped.
+// Answers the record's path ("" on failure) and sets aside to the folder name that goes
+// with it.
 std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::path& aside) {
   const std::string prefix = kRecordPrefix;
   for (int attempt = 0; attempt < 10; ++attempt) {

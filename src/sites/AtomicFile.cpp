@@ -1,7 +1,5 @@
 #include "AtomicFile.h"
 
-#include "DiskSync.h"
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +11,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "DiskSync.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ class DiskSync {
 };
 
 // Seam for tests: the object every flush goes through from now on; nullptr puts the real
-// one back. Not guarded: set it while no other thread writes files.
+// one back. Swap it only while no other thread writes files, and keep it alive till then.
 void UseDiskSync(DiskSync* sync);
 
 // fsync of an open file.
