@@ -161,11 +161,12 @@ bool SwapIn(const fs::path& fresh, const fs::path& target, const std::string& na
 // Puts the copied files of the new addon folders on disk, so that the renames that follow
 // never make an addon a folder of empty files. One syncfs of the AddOns file system for
 // all of them, rather than an fsync of every new file and folder: each fsync costs a
-// journal commit of its own, and for an addon of 3,000 files bench/install_bench measured
-// about 2.5 s for the fsyncs against well under a second for the syncfs on an ext4
-// disk. The price is that the syncfs also writes out what other programs left unwritten
-// on that file system, and that a write error of any file there fails the installation,
-// which is then simply done again.
+// journal commit of its own. bench/install_bench's archive of 3,000 files installed in
+// about 2.3 s with the fsyncs and 0.9 s with the syncfs (ext4 on a virtual disk), where
+// the plain tools followed by a sync took 0.85 s. The price is that the syncfs also writes
+// out what other programs left unwritten on that file system, and that a write error of
+// any file there fails the installation, which is then simply done again (kernels before
+// 5.8 report no write errors from syncfs at all).
 bool FlushNewCopies(const std::string& addons) { return FlushFileSystemOf(addons); }
 
 }  // namespace
