@@ -158,16 +158,29 @@ bool SwapIn(const fs::path& fresh, const fs::path& target, const std::string& na
   return false;
 }
 
+// Up to this many new files and folders are flushed one by one; more, with one syncfs.
+constexpr std::size_t kFlushEachUpTo = 32;
+
 // Puts the copied files of the new addon folders on disk, so that the renames that follow
-// never make an addon a folder of empty files. One syncfs of the AddOns file system for
-// all of them, rather than an fsync of every new file and folder: each fsync costs a
-// journal commit of its own. bench/install_bench's archive of 3,000 files installed in
-// about 2.3 s with the fsyncs and 0.9 s with the syncfs (ext4 on a virtual disk), where
-// the plain tools followed by a sync took 0.85 s. The price is that the syncfs also writes
-// out what other programs left unwritten on that file system, and that a write error of
+// never make an addon a folder of empty files.
+// An fsync of every new file and folder costs a journal commit each: bench/install_bench's
+// archive of 3,000 files installed in about 2.3 s that way, against 0.9 s with one syncfs
+// of the AddOns file system (ext4 on a virtual disk), where the plain tools followed by a
+// sync took 0.85 s. So a large addon takes the syncfs. Its price is that it also writes
+// out what else is unwritten on that file system (the activity log's new lines among it,
+// which made an install run of small addons a quarter slower), and that a write error of
 // any file there fails the installation, which is then simply done again (kernels before
-// 5.8 report no write errors from syncfs at all).
-bool FlushNewCopies(const std::string& addons) { return FlushFileSystemOf(addons); }
+// 5.8 report no write errors from syncfs at all). A small addon's few files are therefore
+// flushed each on its own, which writes nothing of anybody else's.
+bool FlushNewCopies(const std::string& addons, const CopiedTree& made) {
+  if (made.files.size() + made.folders.size() > kFlushEachUpTo)
+    return FlushFileSystemOf(addons);
+  for (const std::string& file : made.files)
+    if (!FlushFileAt(file)) return false;
+  for (const std::string& folder : made.folders)
+    if (!FlushFolder(folder)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -179,6 +192,7 @@ bool ReplaceAddonFolders(const std::vector<NewAddonFolder>& folders, const std::
   // Fresh work names each time: whatever an earlier replacement left behind, deletable or
   // not, stands in nobody's way.
   std::vector<std::string> copies;
+  CopiedTree made;
   auto dropCopiesFrom = [&](std::size_t first) {
     for (std::size_t i = first; i < copies.size(); ++i) RemoveTree(copies[i]);
   };
@@ -189,7 +203,7 @@ bool ReplaceAddonFolders(const std::vector<NewAddonFolder>& folders, const std::
       return false;
     }
     copies.push_back(fresh);
-    const bool copied = CopyFolderTree(folder.source, fresh);
+    const bool copied = CopyFolderTree(folder.source, fresh, &made);
     // Deleted before the flush, the source's data is dropped from memory, never written.
     if (sourcesAreSpent) RemoveTree(folder.source);
     if (!copied) {
@@ -198,7 +212,7 @@ bool ReplaceAddonFolders(const std::vector<NewAddonFolder>& folders, const std::
     }
   }
   if (copies.empty()) return true;
-  if (!FlushNewCopies(addons)) {
+  if (!FlushNewCopies(addons, made)) {
     dropCopiesFrom(0);
     return false;
   }

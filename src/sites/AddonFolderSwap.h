@@ -24,7 +24,7 @@ struct NewAddonFolder {
 };
 
 // Replaces addons/<name> with a copy of source for every folder, in order. All copies are
-// made first and put on disk with one flush before the first is put in place; the AddOns
+// made first and put on disk before the first is put in place; the AddOns
 // folder is flushed once after the last swap, and only then are the old folders deleted.
 // With sourcesAreSpent each source is deleted as soon as it is copied, so that what was
 // unpacked only to be copied is never written to disk itself.

@@ -39,6 +39,10 @@ bool FlushFile(int fd, const std::string& path) {
   return g_sync.load()->Flush(fd, DiskSync::Kind::kFile, path);
 }
 
+bool FlushFileAt(const std::string& path) {
+  return OpenAndFlush(path, DiskSync::Kind::kFile, O_NOFOLLOW);
+}
+
 bool FlushFolder(const std::string& folder) {
   return OpenAndFlush(folder, DiskSync::Kind::kFolder, O_DIRECTORY);
 }

@@ -28,6 +28,8 @@ void UseDiskSync(DiskSync* sync);
 
 // fsync of an open file.
 bool FlushFile(int fd, const std::string& path);
+// Opens the file (not through a symbolic link) and flushes it.
+bool FlushFileAt(const std::string& path);
 // Opens the folder and flushes its entries; folder "" stands for the working folder.
 bool FlushFolder(const std::string& folder);
 // Opens path (a file or a folder) and flushes the whole file system that holds it.

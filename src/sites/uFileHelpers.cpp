@@ -74,8 +74,9 @@ bool RemoveTree(const std::string& path) {
   return !ec && !PathExists(path);
 }
 
-bool CopyFolderTree(const std::string& source, const std::string& target) {
+bool CopyFolderTree(const std::string& source, const std::string& target, CopiedTree* made) {
   if (::mkdir(target.c_str(), 0777) != 0) return false;
+  if (made) made->folders.push_back(target);
   std::error_code ec;
   fs::directory_iterator it(source, ec);
   if (ec) return false;
@@ -86,9 +87,10 @@ bool CopyFolderTree(const std::string& source, const std::string& target) {
     const fs::path to = fs::path(target) / it->path().filename();
     if (fs::is_symlink(st)) continue;
     if (fs::is_directory(st)) {
-      if (!CopyFolderTree(it->path().string(), to.string())) return false;
+      if (!CopyFolderTree(it->path().string(), to.string(), made)) return false;
     } else if (fs::is_regular_file(st)) {
       if (!CopyRegularFile(it->path(), to)) return false;
+      if (made) made->files.push_back(to.string());
     } else {
       return false;
     }

@@ -297,14 +297,17 @@ TEST_F(RunTest, InstallRunKeepsAFailedRowNewAndGoesOn) {
                 upd + LangUtf8("LangStatActEnd"), kEndLine}));
 }
 
-// A disk that takes the new addon's files but cannot say they are on it: the flush before
-// the new folder is put in place fails.
+// A disk that takes the new addon's files but cannot say they are on it: the flushes of
+// the new copy's data, before it is put in place, fail.
 class NewFilesNeverFlushed : public DiskSync {
  public:
   NewFilesNeverFlushed() { UseDiskSync(this); }
   ~NewFilesNeverFlushed() override { UseDiskSync(nullptr); }
   bool Flush(int fd, Kind kind, const std::string& path) override {
-    if (kind != Kind::kFileSystem) return DiskSync::Flush(fd, kind, path);
+    const bool newData =
+        kind == Kind::kFileSystem ||
+        (kind == Kind::kFile && path.find("/.pellmarch-copy-") != std::string::npos);
+    if (!newData) return DiskSync::Flush(fd, kind, path);
     errno = EIO;
     return false;
   }

@@ -167,7 +167,8 @@ TEST(AtomicFile, AFlushThatFailsIsAFailedSave) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteFile(dir / "db", "old");
-    RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) { return f.kind != c.failing; });
+    RecordingDiskSync sync(
+        [&](const RecordingDiskSync::Flushed& f) { return f.kind != c.failing; });
     EXPECT_THROW(SaveFileAtomically(dir / "db", "new"), std::runtime_error);
     EXPECT_EQ(ReadFile(dir / "db"), c.left);
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"db"});  // no temporary file left
