@@ -168,10 +168,10 @@ constexpr std::size_t kFlushEachUpTo = 32;
 // of the AddOns file system (ext4 on a virtual disk), where the plain tools followed by a
 // sync took 0.85 s. So a large addon takes the syncfs. Its price is that it also writes
 // out what else is unwritten on that file system (the activity log's new lines among it,
-// which made an install run of small addons a quarter slower), and that a write error of
-// any file there fails the installation, which is then simply done again (kernels before
-// 5.8 report no write errors from syncfs at all). A small addon's few files are therefore
-// flushed each on its own, which writes nothing of anybody else's.
+// which put run_bench's install run of small addons past its goal), and that a write
+// error of any file there fails the installation, which is then simply done again
+// (kernels before 5.8 report no write errors from syncfs at all). A small addon's few
+// files are therefore flushed each on its own, which writes nothing of anybody else's.
 bool FlushNewCopies(const std::string& addons, const CopiedTree& made) {
   if (made.files.size() + made.folders.size() > kFlushEachUpTo)
     return FlushFileSystemOf(addons);
