@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "DiskSync.h"
 #include "TextUtil.h"
 #include "uFileHelpers.h"
 
@@ -47,24 +48,30 @@ std::string FreeWorkName(const fs::path& dir, const char* prefix) {
   return name;
 }
 
-// The record that names the addon an aside folder holds: a new file, its bytes flushed to
-// disk before the caller moves the folder aside, so an aside folder never exists without
-// its complete record. Answers the record's path ("" on failure) and sets aside to the
-// folder name that goes with it.
+// The record that names the addon an aside folder holds: a new file, its bytes and its
+// name in the folder flushed to disk before the caller moves the folder aside, so an aside
+// folder never exists without its complete record, not even after the machine stopped.
+// Answers the record's path ("" on failure) and sets aside to the folder name that goes
+// with it.
 std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::path& aside) {
   const std::string prefix = kRecordPrefix;
   for (int attempt = 0; attempt < 10; ++attempt) {
     std::string record;
     const int fd = CreateUniqueBeside((dir / "x").string(), kRecordPrefix, record);
     if (fd < 0) return {};
-    const bool written = WriteAllBytes(fd, name) && ::fsync(fd) == 0;
+    const bool written = WriteAllBytes(fd, name) && FlushFile(fd, record);
     if (::close(fd) != 0 || !written) {
       ::unlink(record.c_str());
       return {};
     }
     aside = dir / (kAsidePrefix + AfterPrefix(fs::path(record).filename().string(), prefix));
-    if (!PathExists(aside.string())) return record;
-    ::unlink(record.c_str());  // an aside folder of that name is there already: new letters
+    if (PathExists(aside.string())) {
+      ::unlink(record.c_str());  // an aside folder of that name is there already: new letters
+      continue;
+    }
+    if (FlushFolder(dir.string())) return record;
+    ::unlink(record.c_str());
+    return {};
   }
   return {};
 }
@@ -125,10 +132,18 @@ bool SettleAside(const fs::path& target, const fs::path& aside) {
   return RemoveTree(aside.string());
 }
 
+// What a swap leaves to delete once the AddOns folder is on disk: the old folder (under a
+// work name) and, after two renames, its name record.
+struct Leftover {
+  std::string folder;
+  std::string record;
+};
+
 // The old folder is moved aside and the new one moved in: two renames, between which the
 // addon is missing for a moment. A crash there leaves the old folder aside with its name
 // record, and SettleInterruptedSwaps puts it back.
-bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::string& name) {
+bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::string& name,
+                      Leftover& left) {
   fs::path aside;
   const std::string record = WriteAsideRecord(target.parent_path(), name, aside);
   if (record.empty()) return false;
@@ -142,7 +157,48 @@ bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::
     if (Rename(aside, target)) ::unlink(record.c_str());
     return false;
   }
-  if (RemoveTree(aside.string())) ::unlink(record.c_str());
+  left = {aside.string(), record};
+  return true;
+}
+
+// Puts the new copy fresh in place of target. On failure fresh is still the new copy and
+// the old folder, if any, stands where it stood.
+bool SwapIn(const fs::path& fresh, const fs::path& target, const std::string& name,
+            Leftover& left) {
+  if (!PathExists(target.string())) return Rename(fresh, target);
+  switch (ExchangeFolders(fresh, target)) {
+    case Exchange::kDone:
+      left.folder = fresh.string();  // now the old folder
+      return true;
+    case Exchange::kUnsupported:
+      return SwapByTwoRenames(fresh, target, name, left);
+    case Exchange::kFailed:
+      break;
+  }
+  return false;
+}
+
+// Up to this many new files and folders are flushed one by one; more, with one syncfs.
+constexpr std::size_t kFlushEachUpTo = 32;
+
+// Puts the copied files of the new addon folders on disk, so that the renames that follow
+// never make an addon a folder of empty files.
+// An fsync of every new file and folder costs a journal commit each: bench/install_bench's
+// archive of 3,000 files installed in about 2.3 s that way, against 0.9 s with one syncfs
+// of the AddOns file system (ext4 on a virtual disk), where the plain tools followed by a
+// sync took 0.85 s. So a large addon takes the syncfs. Its price is that it also writes
+// out what else is unwritten on that file system (the activity log's new lines among it,
+// which put run_bench's install run of small addons past its goal), and that a write
+// error of any file there fails the installation, which is then simply done again
+// (kernels before 5.8 report no write errors from syncfs at all). A small addon's few
+// files are therefore flushed each on its own, which writes nothing of anybody else's.
+bool FlushNewCopies(const std::string& addons, const CopiedTree& made) {
+  if (made.files.size() + made.folders.size() > kFlushEachUpTo)
+    return FlushFileSystemOf(addons);
+  for (const std::string& file : made.files)
+    if (!FlushFileAt(file)) return false;
+  for (const std::string& folder : made.folders)
+    if (!FlushFolder(folder)) return false;
   return true;
 }
 
@@ -150,36 +206,64 @@ bool SwapByTwoRenames(const fs::path& fresh, const fs::path& target, const std::
 
 void AllowFolderExchange(bool allowed) { g_exchangeAllowed = allowed; }
 
-bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
-                        const std::string& name) {
+bool ReplaceAddonFolders(const std::vector<NewAddonFolder>& folders, const std::string& addons,
+                         bool sourcesAreSpent) {
   const fs::path dir(addons);
-  const fs::path target = dir / name;
-  // A fresh work name each time: whatever an earlier replacement left behind, deletable or
+  // Fresh work names each time: whatever an earlier replacement left behind, deletable or
   // not, stands in nobody's way.
-  const std::string fresh = FreeWorkName(dir, kCopyPrefix);
-  if (fresh.empty()) return false;
-  if (!CopyFolderTree(source, fresh)) {
-    RemoveTree(fresh);
+  std::vector<std::string> copies;
+  CopiedTree made;
+  auto dropCopiesFrom = [&](std::size_t first) {
+    for (std::size_t i = first; i < copies.size(); ++i) RemoveTree(copies[i]);
+  };
+  for (const NewAddonFolder& folder : folders) {
+    const std::string fresh = FreeWorkName(dir, kCopyPrefix);
+    if (fresh.empty()) {
+      dropCopiesFrom(0);
+      return false;
+    }
+    copies.push_back(fresh);
+    const bool copied = CopyFolderTree(folder.source, fresh, &made);
+    // Deleted before the flush, the source's data is dropped from memory, never written.
+    if (sourcesAreSpent) RemoveTree(folder.source);
+    if (!copied) {
+      dropCopiesFrom(0);
+      return false;
+    }
+  }
+  if (copies.empty()) return true;
+  if (!FlushNewCopies(addons, made)) {
+    dropCopiesFrom(0);
     return false;
   }
 
-  if (!PathExists(target.string())) {
-    if (Rename(fresh, target)) return true;
-    RemoveTree(fresh);
-    return false;
-  }
-  switch (ExchangeFolders(fresh, target)) {
-    case Exchange::kDone:
-      RemoveTree(fresh);  // now the old folder; one that cannot be deleted is settled later
-      return true;
-    case Exchange::kUnsupported:
-      if (SwapByTwoRenames(fresh, target, name)) return true;
+  std::vector<Leftover> leftovers;
+  std::size_t swapped = 0;
+  for (; swapped < folders.size(); ++swapped) {
+    Leftover left;
+    if (!SwapIn(copies[swapped], dir / folders[swapped].name, folders[swapped].name, left))
       break;
-    case Exchange::kFailed:
-      break;
+    leftovers.push_back(left);
   }
-  RemoveTree(fresh);
-  return false;
+  const bool allSwapped = swapped == folders.size();
+  dropCopiesFrom(swapped);  // the copies that never got in place
+  if (swapped == 0) return false;
+  // The old folders are deleted only once the swaps are on disk: a machine stopping before
+  // that may come back with the old names, and the old folders must then still be whole.
+  // Unflushed, they stay for the next settling, and the answer is false although the new
+  // folders stand in place: they may not outlast a crash.
+  if (!FlushFolder(addons)) return false;
+  for (const Leftover& left : leftovers) {
+    // One that cannot be deleted is settled later.
+    if (!left.folder.empty() && RemoveTree(left.folder) && !left.record.empty())
+      ::unlink(left.record.c_str());
+  }
+  return allSwapped;
+}
+
+bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
+                        const std::string& name) {
+  return ReplaceAddonFolders({{source, name}}, addons, false);
 }
 
 void SettleInterruptedSwaps(const std::string& addons) {

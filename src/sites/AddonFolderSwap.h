@@ -16,10 +16,30 @@
 // Earlier versions named their work folders after the addon; such leftovers are settled
 // too: .pellmarch-new-<name> is deleted, .pellmarch-old-<name> treated as an aside folder.
 #include <string>
+#include <vector>
 
-// Replaces addons/name with a copy of source. True once the new folder stands at
-// addons/name (a failure to delete the old one afterwards does not change that); false
-// when it could not be put there, and then the old folder is where it was.
+// An addon folder to put into the AddOns folder: the folder to copy and the name it gets.
+struct NewAddonFolder {
+  std::string source;
+  std::string name;
+};
+
+// Replaces addons/<name> with a copy of source for every folder, in order. All copies are
+// made first and put on disk before the first is put in place; the AddOns
+// folder is flushed once after the last swap, and only then are the old folders deleted.
+// With sourcesAreSpent each source is deleted as soon as it is copied, so that what was
+// unpacked only to be copied is never written to disk itself.
+// True once every new folder stands in place and the swaps are on disk (a failure to delete
+// an old one afterwards does not change that). False when a copy, or the flush of the
+// copies, failed: then nothing was put in place. False when a folder could not be put in
+// place: the ones before it are replaced, it and the ones after it are as they were. False
+// too when the AddOns folder could not be flushed after the swaps: the new folders then
+// stand in place but may not outlast a crash, and the old ones stay under work names for
+// the next settling.
+bool ReplaceAddonFolders(const std::vector<NewAddonFolder>& folders, const std::string& addons,
+                         bool sourcesAreSpent);
+
+// The same for one folder, whose source stays.
 bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
                         const std::string& name);
 

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DiskSync.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
@@ -78,7 +80,7 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, FileSta
   std::string tmp;
   int fd = CreateUniqueBeside(target, ".tmp-", tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
-  if (!WriteAllBytes(fd, bytes) || ::fsync(fd) != 0) {
+  if (!WriteAllBytes(fd, bytes) || !FlushFile(fd, tmp)) {
     int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -102,6 +104,10 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, FileSta
     ::unlink(tmp.c_str());
     Fail("Cannot replace file", path, err);
   }
+  // The rename itself lasts only once the folder is on disk. When that fails the new file
+  // is in place already (the old one is gone either way), but may not outlast a crash: the
+  // save is reported as failed, as one whose file could not be flushed.
+  if (!FlushFolder(ParentOf(target))) Fail("Cannot write file", path, errno);
   if (written) *written = {st.st_dev, st.st_ino, bytes.size()};
 }
 
@@ -223,6 +229,8 @@ void LinkOrCopyFile(const std::string& path, const std::string& backup) {
     ::unlink(tmp.c_str());
     Fail("Cannot replace file", backup, err);
   }
+  // The new name is on disk only with its folder.
+  if (!FlushFolder(ParentOf(backup))) Fail("Cannot write file", backup, errno);
 }
 
 bool ForceDirectories(const std::string& folder) {

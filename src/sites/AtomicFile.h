@@ -22,7 +22,9 @@ struct FileStamp {
 
 // Throws std::runtime_error (message names the path) when the file cannot be written.
 // The new file gets mode 0666 as limited by the process umask, applied by the kernel, and
-// is flushed to disk before the rename. written, when given, is set to its stamp.
+// is flushed to disk before the rename; its folder is flushed after it. A failure of that
+// last flush throws too, though the new file is then in place already.
+// written, when given, is set to its stamp.
 void SaveFileAtomically(const std::string& path, std::string_view bytes,
                         FileStamp* written = nullptr);
 
@@ -50,7 +52,8 @@ std::string FollowLinks(const std::string& path);
 
 // Makes backup a second name of the file at path (a hard link, so no bytes are copied),
 // replacing a file of that name; copies the bytes where the file system refuses the link.
-// A link at path is followed. Throws std::runtime_error on failure.
+// A link at path is followed. The backup's folder is flushed to disk afterwards. Throws
+// std::runtime_error on failure.
 void LinkOrCopyFile(const std::string& path, const std::string& backup);
 
 // Writes all of bytes to fd, going on after interrupted writes; false on an error.

@@ -140,9 +140,10 @@ bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFol
   }
 
   if (!ListFolders(from, folders)) return false;
-  for (const std::string& rel : folders)
-    if (!ReplaceAddonFolder((from / rel).string(), addonsFolder, rel)) return false;
-  return true;
+  std::vector<NewAddonFolder> fresh;
+  for (const std::string& rel : folders) fresh.push_back({(from / rel).string(), rel});
+  // The unpacked folders are of no use once copied.
+  return ReplaceAddonFolders(fresh, addonsFolder, true);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // grown; the whole list is written (through an atomic replace) only where the file may
 // differ from it: at the start, after the archiving, and after an append that failed or
 // found the file not as it was left. A crash can cost at most the last half-written line.
+// Appended lines reach the disk itself when the log is closed (a whole save flushes at
+// once), so a machine that stops while the program runs can lose the lines since then.
 //
 // The main thread and a worker thread both write the log, and the about window copies it,
 // so one lock guards the line list and the file. Error boxes may block until the user
@@ -26,6 +28,7 @@
 
 #include "AppFolder.h"
 #include "AtomicFile.h"
+#include "DiskSync.h"
 #include "LineText.h"
 #include "uAddonSites.h"
 #include "uFileHelpers.h"
@@ -123,6 +126,17 @@ bool AppendMissingLocked() {
 
 // Makes the file hold exactly the list: by appending where it can, else whole.
 bool WriteFileLocked() { return AppendMissingLocked() || SaveWholeLocked(); }
+
+// Puts the appended lines on disk. Appends are not flushed one by one (a disk flush per
+// line would cost more than the line), so this comes once, when the log is closed.
+// Caller holds g_logLock. False when the file cannot be flushed.
+bool FlushFileLocked() {
+  const int fd = ::open(LogFileName().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool flushed = FlushFile(fd, LogFileName());
+  ::close(fd);
+  return flushed;
+}
 
 // A log that could not be archived or read would be replaced by the first save of this
 // session. Move it aside instead, so its content survives and the new log starts clean.
@@ -258,7 +272,7 @@ void CloseLog() {
     if (!g_logLines) return;
     // Writes only what the file lacks: nothing after a last line that reached it, the
     // whole list after a write that failed.
-    failed = !WriteFileLocked();
+    failed = !WriteFileLocked() || !FlushFileLocked();
     g_logLines.reset();
     g_fileHolds.reset();
   }

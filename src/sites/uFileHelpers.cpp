@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "AtomicFile.h"
+#include "DiskSync.h"
 
 namespace fs = std::filesystem;
 
@@ -72,8 +74,9 @@ bool RemoveTree(const std::string& path) {
   return !ec && !PathExists(path);
 }
 
-bool CopyFolderTree(const std::string& source, const std::string& target) {
+bool CopyFolderTree(const std::string& source, const std::string& target, CopiedTree* made) {
   if (::mkdir(target.c_str(), 0777) != 0) return false;
+  if (made) made->folders.push_back(target);
   std::error_code ec;
   fs::directory_iterator it(source, ec);
   if (ec) return false;
@@ -84,9 +87,10 @@ bool CopyFolderTree(const std::string& source, const std::string& target) {
     const fs::path to = fs::path(target) / it->path().filename();
     if (fs::is_symlink(st)) continue;
     if (fs::is_directory(st)) {
-      if (!CopyFolderTree(it->path().string(), to.string())) return false;
+      if (!CopyFolderTree(it->path().string(), to.string(), made)) return false;
     } else if (fs::is_regular_file(st)) {
       if (!CopyRegularFile(it->path(), to)) return false;
+      if (made) made->files.push_back(to.string());
     } else {
       return false;
     }
@@ -126,6 +130,17 @@ void ZipFiles(const std::string& archiveName, const std::vector<std::string>& fi
   // The files are read here; libzip writes a temporary file and renames it into place, so a
   // failure leaves no half-written archive behind.
   if (zip_close(za) != 0) ZipFail(za, archiveName, "cannot finish");
+  // libzip's rename is not flushed: the archive and its name are put on disk here, since the
+  // caller goes on to replace the files it holds.
+  const int fd = ::open(archiveName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  bool flushed = fd >= 0 && FlushFile(fd, archiveName);
+  int flushError = errno;
+  if (fd >= 0) ::close(fd);
+  if (flushed) {
+    flushed = FlushFolder(fs::path(archiveName).parent_path().string());
+    flushError = errno;
+  }
+  if (!flushed) ZipFail(nullptr, archiveName, std::strerror(flushError));
 }
 
 // Any directory entry counts as taken, a dangling symbolic link included: writing there

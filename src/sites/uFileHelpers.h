@@ -27,11 +27,16 @@ bool RemoveTree(const std::string& path);
 // mode 0777 and files with 0666, less the process's umask, whatever the source's modes;
 // symbolic links are left out, so nothing outside source is copied. False when anything
 // (a pipe or device among the files included) cannot be copied; what was copied stays.
-bool CopyFolderTree(const std::string& source, const std::string& target);
+// made, when given, gets the paths of the files and folders (target included) it made.
+struct CopiedTree {
+  std::vector<std::string> files, folders;
+};
+bool CopyFolderTree(const std::string& source, const std::string& target,
+                    CopiedTree* made = nullptr);
 
 // Creates the ZIP archive archiveName holding each listed file under its path as listed,
-// less any leading "/" (absolute entry names are not allowed in ZIP archives).
-// Throws std::runtime_error on failure.
+// less any leading "/" (absolute entry names are not allowed in ZIP archives). The archive
+// and its folder are flushed to disk before it returns. Throws std::runtime_error on failure.
 void ZipFiles(const std::string& archiveName, const std::vector<std::string>& files);
 
 // name when no file of that name exists, else stem + "." + N + extension for the first free

@@ -9,8 +9,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include "AppFolder.h"
+#include "DiskSync.h"
 #include "RunTestSites.h"
 #include "uAddNew.h"
 #include "uMain_threads.h"
@@ -299,6 +302,49 @@ TEST_F(RunTest, InstallRunKeepsAFailedRowNewAndGoesOn) {
                 "    " + LangUtf8("LangStatLogNewAddVer") + " 1",
                 "  [" + LangUtf8("LangStatFinished") + "] " + total,
                 upd + LangUtf8("LangStatActEnd"), kEndLine}));
+}
+
+// A disk that takes the new addon's files but cannot say they are on it: the flushes of
+// the new copy's data, before it is put in place, fail.
+class NewFilesNeverFlushed : public DiskSync {
+ public:
+  NewFilesNeverFlushed() { UseDiskSync(this); }
+  ~NewFilesNeverFlushed() override { UseDiskSync(nullptr); }
+  bool Flush(int fd, Kind kind, const std::string& path) override {
+    const bool newData =
+        kind == Kind::kFileSystem ||
+        (kind == Kind::kFile && path.find("/.pellmarch-copy-") != std::string::npos);
+    if (!newData) return DiskSync::Flush(fd, kind, path);
+    errno = EIO;
+    return false;
+  }
+};
+
+TEST_F(RunTest, AnInstallWhoseFilesCannotBeFlushedKeepsTheOldAddonAndTheRowNew) {
+  cf.Page("/media/Good.zip", MakeZipBytes({{"Good/Good.toc", "## Title: Good v2\n"}}));
+  WriteFile(addons_.path() + "/Good/Good.toc", "## Title: Good v1\n");
+  auto form = StartWindow();
+  FillTable(form->Grid, {Row("1", cf.url("/wow/addons/good"), "Good", "1",
+                             cf.url("/media/Good.zip"), "Curseforge", "New")});
+  {
+    NewFilesNeverFlushed disk;
+    RunAndWait(*form, [&] { form->mUpdateAddonsClick(); });
+  }
+  EXPECT_EQ(form->Grid.Cell(7, 1), "New");
+  EXPECT_EQ(LastBlock("LangMnuUpdAdd")[2], InstallFailedLine(cf.url("/media/Good.zip")));
+  CloseAndWait(*form);
+  // The old addon as it was, nothing left beside it, and the row stored as still new.
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(addons_.path()))
+    entries.push_back(e.path().string());
+  EXPECT_EQ(entries, (std::vector<std::string>{addons_.path() + "/Good",
+                                               addons_.path() + "/Good/Good.toc"}));
+  EXPECT_EQ(ReadFile(addons_.path() + "/Good/Good.toc"), "## Title: Good v1\n");
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  ASSERT_EQ(stored.RowCount(), 2);
+  EXPECT_EQ(stored.Cell(7, 1), "New");
 }
 
 TEST_F(RunTest, RunsOfNothingReportZero) {

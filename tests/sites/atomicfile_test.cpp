@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "AtomicFile.h"
+#include "RecordingDiskSync.h"
 #include "TestFiles.h"
 
 namespace {
@@ -196,4 +197,100 @@ TEST(AtomicFile, NamesAsLongAsTheFileSystemAllowsAreSavedAndLinked) {
     names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{std::string(250, 'n'), std::string(250, 'b'),
                                           std::string(255, 'n'), std::string(255, 'b')}));
+}
+
+// The names in a folder, "." and ".." left out.
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST(AtomicFile, TheNewBytesAreOnDiskBeforeTheRenameAndTheRenameAfterIt) {
+  using Kind = DiskSync::Kind;
+  // Through a link the file that is replaced is the link's target, in a folder of its own.
+  struct Case {
+    const char* what;
+    bool throughLink;
+  } cases[] = {{"a plain file", false}, {"a link to a file elsewhere", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string file = c.throughLink ? dir / "elsewhere/db" : dir / "db";
+    WriteFile(file, "old");
+    if (c.throughLink) {
+      ASSERT_EQ(::symlink("elsewhere/db", (dir / "db").c_str()), 0);
+    }
+    std::vector<std::pair<RecordingDiskSync::Flushed, std::string>> seen;  // with file's bytes
+    {
+      RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+        seen.emplace_back(f, ReadFile(file));
+        return true;
+      });
+      SaveFileAtomically(dir / "db", "new");
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first.kind, Kind::kFile);  // the temporary file, before the rename
+    EXPECT_EQ(seen[0].second, "old");
+    EXPECT_EQ(seen[1].first, (RecordingDiskSync::Flushed{
+                                 Kind::kFolder, std::filesystem::path(file).parent_path()}));
+    EXPECT_EQ(seen[1].second, "new");
+    EXPECT_EQ(ReadFile(file), "new");
+  }
+}
+
+TEST(AtomicFile, AFlushThatFailsIsAFailedSave) {
+  using Kind = DiskSync::Kind;
+  struct Case {
+    const char* what;
+    Kind failing;
+    // A failed flush of the file keeps the old one. A failed flush of the folder comes
+    // after the rename: the new file is in place already, but may not outlast a crash,
+    // and the save is reported as failed all the same.
+    const char* left;
+  } cases[] = {{"the new file", Kind::kFile, "old"}, {"its folder", Kind::kFolder, "new"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "db", "old");
+    RecordingDiskSync sync(
+        [&](const RecordingDiskSync::Flushed& f) { return f.kind != c.failing; });
+    EXPECT_THROW(SaveFileAtomically(dir / "db", "new"), std::runtime_error);
+    EXPECT_EQ(ReadFile(dir / "db"), c.left);
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"db"});  // no temporary file left
+  }
+}
+
+TEST(AtomicFile, ABackupsNewNameIsFlushedInItsFolder) {
+  // A hard link where the folders share a file system; across file systems (a folder in
+  // memory where there is one) the bytes are copied through an atomic save.
+  TempDir dir;
+  ScratchFolder memory;
+  struct Case {
+    const char* what;
+    std::string backup;
+  } cases[] = {{"a link", dir / "backups/db.1"}, {"a copy", memory / "db.1"}};
+  WriteFile(dir / "db", "kept");
+  WriteFile(dir / "backups/x", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = std::filesystem::path(c.backup).parent_path();
+    bool flushedWithBackup = false;
+    {
+      RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+        if (f.kind == DiskSync::Kind::kFolder && f.path == folder && ReadFile(c.backup) == "kept")
+          flushedWithBackup = true;
+        return true;
+      });
+      LinkOrCopyFile(dir / "db", c.backup);
+    }
+    EXPECT_TRUE(flushedWithBackup);
+    {
+      RecordingDiskSync failing([&](const RecordingDiskSync::Flushed& f) {
+        return f.kind != DiskSync::Kind::kFolder;
+      });
+      EXPECT_THROW(LinkOrCopyFile(dir / "db", c.backup), std::runtime_error);
+    }
+  }
 }

@@ -10,11 +10,13 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AddonFolderSwap.h"
+#include "RecordingDiskSync.h"
 #include "SiteSettings.h"
 #include "TestFiles.h"
 #include "TestServer.h"
@@ -115,6 +117,12 @@ class InstallerTest : public ::testing::Test {
   std::map<std::string, std::pair<int, std::string>> answers;
   std::vector<std::string> targets;
 };
+
+// A flush of a new addon copy's data: of one of its files, or of the whole file system.
+bool OfNewData(const RecordingDiskSync::Flushed& f) {
+  return f.kind == DiskSync::Kind::kFileSystem ||
+         (f.kind == DiskSync::Kind::kFile && f.path.find("/.pellmarch-copy-") != std::string::npos);
+}
 
 const std::string kAddonV1 = MakeZipBytes({{"A/", "", ZipEntry::kDir},
                                            {"A/A.toc", "## Title: A v1\n"},
@@ -549,6 +557,53 @@ TEST_F(InstallerTest, LeftoverSuiteArchiveIsFiledByTheNextInstallation) {
   EXPECT_TRUE(Snapshot(Download()).empty());
 }
 
+TEST_F(InstallerTest, NewFilesThatCannotBeFlushedToDiskLeaveTheOldAddon) {
+  Answer("/files/addon.zip", kAddonV2);
+  const Tree before = Snapshot(addons);
+  RecordingDiskSync failing([](const RecordingDiskSync::Flushed& f) { return !OfNewData(f); });
+  EXPECT_FALSE(InstallAddon(http.url("/files/addon.zip"), addons));
+  EXPECT_EQ(Snapshot(addons), before);
+}
+
+TEST_F(InstallerTest, EveryNewFolderIsOnDiskBeforeTheFirstIsPutInPlace) {
+  // The new data of both folders is flushed, each copied whole by the last of those
+  // flushes, before either old folder is replaced; the old A goes only after the AddOns
+  // folder's flush.
+  Answer("/files/addon.zip", kAddonV2);
+  bool allBeforeAnySwap = true, swapsFlushed = false;
+  int newDataFlushes = 0, copiedAtLast = 0;
+  RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+    const Tree now = Snapshot(addons);
+    int copied = 0;
+    for (const auto& [path, bytes] : now)
+      if (path.rfind(".pellmarch-copy-", 0) == 0 &&
+          (bytes == "## Title: A v2\n" || bytes == "## Title: B v2\n"))
+        ++copied;
+    if (OfNewData(f)) {
+      ++newDataFlushes;
+      copiedAtLast = copied;
+      allBeforeAnySwap = allBeforeAnySwap && !FileExists(addons + "/B/B.toc") &&
+                         ReadFile(addons + "/A/A.toc") == "## Title: A old\n";
+    }
+    if (f.kind == DiskSync::Kind::kFolder && f.path == addons)
+      swapsFlushed = ReadFile(addons + "/B/B.toc") == "## Title: B v2\n" &&
+                     ReadFile(addons + "/A/A.toc") == "## Title: A v2\n";
+    return true;
+  });
+  ASSERT_TRUE(InstallAddon(http.url("/files/addon.zip"), addons));
+  EXPECT_GT(newDataFlushes, 0);
+  EXPECT_TRUE(allBeforeAnySwap);
+  EXPECT_EQ(copiedAtLast, 2);
+  EXPECT_TRUE(swapsFlushed);
+  EXPECT_EQ(Snapshot(addons), (Tree{{"A", "<dir>"},
+                                    {"A/A.toc", "## Title: A v2\n"},
+                                    {"A/two.lua", "two"},
+                                    {"B", "<dir>"},
+                                    {"B/B.toc", "## Title: B v2\n"},
+                                    {"C", "<dir>"},
+                                    {"C/C.toc", "## Title: C, not in any archive\n"}}));
+}
+
 // ---------------------------------------------------------------- swapping one addon folder
 
 TEST(AddonFolderSwap, CopyFailingHalfWayKeepsTheOldFolder) {
@@ -693,5 +748,231 @@ TEST(AddonFolderSwap, SettlingTakesTheAddonNameFromTheAsideRecord) {
     for (const auto& [path, bytes] : c.after) want[place(path)] = bytes;
     want["AddOns"] = "<dir>";
     EXPECT_EQ(Snapshot(dir.path()), want);
+  }
+}
+
+// Whether this file system can exchange two folders in one step.
+bool CanExchangeFolders(const TempDir& dir) {
+  WriteFile(dir / "probe/a/x", "a");
+  WriteFile(dir / "probe/b/x", "b");
+  const bool can = ::renameat2(AT_FDCWD, (dir / "probe/a").c_str(), AT_FDCWD,
+                               (dir / "probe/b").c_str(), RENAME_EXCHANGE) == 0;
+  fs::remove_all(dir / "probe");
+  return can;
+}
+
+// Whether some work name in the AddOns tree holds the addon files want, each whole.
+bool WorkNameHolds(const Tree& addons, const Tree& want) {
+  std::map<std::string, int> found;  // work folder -> files of want it holds whole
+  for (const auto& [path, bytes] : addons) {
+    if (path.rfind(".pellmarch-", 0) != 0) continue;
+    const auto slash = path.find('/');
+    if (slash == std::string::npos) continue;
+    const auto hit = want.find(path.substr(slash + 1));
+    if (hit != want.end() && hit->second == bytes) ++found[path.substr(0, slash)];
+  }
+  for (const auto& [folder, count] : found)
+    if (count == static_cast<int>(want.size())) return true;
+  return false;
+}
+
+// The addon's own files in the AddOns tree (below A/), or empty when there is no A.
+Tree AddonFiles(const Tree& addons) {
+  Tree out;
+  for (const auto& [path, bytes] : addons)
+    if (path.rfind("A/", 0) == 0 && bytes != "<dir>") out[path.substr(2)] = bytes;
+  return out;
+}
+
+bool HasNameRecord(const Tree& addons, const std::string& name) {
+  for (const auto& [path, bytes] : addons)
+    if (path.rfind(".pellmarch-name-", 0) == 0 && bytes == name) return true;
+  return false;
+}
+
+// A new addon folder of a few files, or of so many that one flush of the file system is
+// cheaper than one for each.
+Tree NewFiles(bool many) {
+  Tree files{{"A.toc", "new"}, {"lib/deep.lua", "in a sub-folder"}};
+  for (int i = 0; many && i < 40; ++i) files["lib/f" + std::to_string(i) + ".lua"] = "f";
+  return files;
+}
+
+// The path below a copy's work name ("." for the work folder itself), or "" when path is
+// none of a copy's.
+std::string InCopy(const std::string& path, const std::string& addons) {
+  const std::string prefix = addons + "/.pellmarch-copy-";
+  if (path.rfind(prefix, 0) != 0) return {};
+  const auto slash = path.find('/', prefix.size());
+  return slash == std::string::npos ? "." : path.substr(slash + 1);
+}
+
+TEST(AddonFolderSwap, TheNewCopyIsOnDiskBeforeItIsPutInPlaceAndTheOldGoesAfter) {
+  const Tree oldFiles{{"A.toc", "old"}, {"gone.lua", "only in the old one"}};
+  struct Case {
+    const char* what;
+    bool exchange;
+    bool oldThere;
+    bool many;
+  } cases[] = {
+      {"exchange", true, true, false},
+      {"two renames", false, true, false},
+      {"a new addon", true, false, false},
+      {"exchange, many files", true, true, true},
+      {"two renames, many files", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Tree newFiles = NewFiles(c.many);
+    TempDir dir;
+    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) continue;
+    AllowFolderExchange(c.exchange);
+    for (const auto& [path, bytes] : newFiles) WriteFile(dir / ("v2/" + path), bytes);
+    fs::create_directories(dir / "AddOns");
+    if (c.oldThere)
+      for (const auto& [path, bytes] : oldFiles) WriteFile(dir / ("AddOns/A/" + path), bytes);
+    const Tree before = c.oldThere ? oldFiles : Tree{};
+
+    struct Seen {
+      RecordingDiskSync::Flushed flush;
+      Tree addons;
+    };
+    std::vector<Seen> seen;
+    bool ok = false;
+    {
+      RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+        seen.push_back({f, Snapshot(dir / "AddOns")});
+        return true;
+      });
+      ok = ReplaceAddonFolder(dir / "v2", dir / "AddOns", "A");
+    }
+    AllowFolderExchange(true);
+    ASSERT_TRUE(ok);
+
+    // The whole new copy, under its work name, is flushed while the addon is still the old:
+    // each of its files with all its bytes and each of its folders, or the file system once
+    // it is complete.
+    bool copyFlushed = false;
+    std::set<std::string> filesFlushed, foldersFlushed;
+    const std::string addonsDir = dir / "AddOns";
+    // The AddOns folder is flushed once the new folder stands in place, and the old one is
+    // still there under a work name then (there was one at all).
+    bool swapFlushed = false;
+    // Without the exchange, the record naming the aside folder is on disk before the old
+    // folder is moved aside.
+    bool recordFlushed = false;
+    for (const Seen& s : seen) {
+      if (s.flush.kind == DiskSync::Kind::kFileSystem && AddonFiles(s.addons) == before &&
+          WorkNameHolds(s.addons, newFiles))
+        copyFlushed = true;
+      const std::string rel = InCopy(s.flush.path, addonsDir);
+      if (!rel.empty() && AddonFiles(s.addons) == before) {
+        const auto held = s.addons.find(s.flush.path.substr(addonsDir.size() + 1));
+        if (s.flush.kind == DiskSync::Kind::kFile && held != s.addons.end() &&
+            newFiles.count(rel) && held->second == newFiles.at(rel))
+          filesFlushed.insert(rel);
+        if (s.flush.kind == DiskSync::Kind::kFolder) foldersFlushed.insert(rel);
+      }
+      if (s.flush.kind == DiskSync::Kind::kFolder && s.flush.path == dir / "AddOns") {
+        if (AddonFiles(s.addons) == newFiles && (!c.oldThere || WorkNameHolds(s.addons, oldFiles)))
+          swapFlushed = true;
+        if (AddonFiles(s.addons) == before && HasNameRecord(s.addons, "A")) recordFlushed = true;
+      }
+    }
+    if (c.many) {
+      EXPECT_TRUE(copyFlushed);
+    } else {
+      std::set<std::string> names;
+      for (const auto& [rel, bytes] : newFiles) names.insert(rel);
+      EXPECT_EQ(filesFlushed, names);
+      EXPECT_EQ(foldersFlushed, (std::set<std::string>{".", "lib"}));
+    }
+    EXPECT_TRUE(swapFlushed);
+    if (!c.exchange) {
+      EXPECT_TRUE(recordFlushed);
+    }
+    Tree want{{"A", "<dir>"}, {"A/lib", "<dir>"}};
+    for (const auto& [rel, bytes] : newFiles) want["A/" + rel] = bytes;
+    EXPECT_EQ(Snapshot(dir / "AddOns"), want);
+  }
+}
+
+TEST(AddonFolderSwap, AFlushThatFailsIsAFailedReplacement) {
+  using Kind = DiskSync::Kind;
+  const Tree oldTree{{"A", "<dir>"}, {"A/A.toc", "old"}};
+  // The flush that fails: the failNumber-th (from 1) of those of that kind on a file of the
+  // new copy, or on the whole file system, or on the AddOns folder itself.
+  enum Of { kCopyFile, kFileSystem, kAddOnsFolder };
+  struct Case {
+    const char* what;
+    bool exchange;
+    bool oldThere;
+    bool many;
+    Of failing;
+    int failNumber;
+    // What the AddOns folder holds once the next settling has cleared the work names:
+    // the old addon when the new one never got in place, else the new one.
+    bool newInPlace;
+  } cases[] = {
+      {"a new file, before the exchange", true, true, false, kCopyFile, 1, false},
+      {"the file system, before the exchange", true, true, true, kFileSystem, 1, false},
+      {"the AddOns folder after the exchange", true, true, false, kAddOnsFolder, 1, true},
+      {"a new file, before two renames", false, true, false, kCopyFile, 1, false},
+      {"the aside record, before two renames", false, true, false, kAddOnsFolder, 1, false},
+      {"the AddOns folder after two renames", false, true, false, kAddOnsFolder, 2, true},
+      {"a new file of a new addon", true, false, false, kCopyFile, 1, false},
+      {"the AddOns folder after a new addon's rename", true, false, false, kAddOnsFolder, 1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) continue;
+    AllowFolderExchange(c.exchange);
+    const Tree newFiles = NewFiles(c.many);
+    for (const auto& [rel, bytes] : newFiles) WriteFile(dir / ("v2/" + rel), bytes);
+    fs::create_directories(dir / "AddOns");
+    if (c.oldThere) WriteFile(dir / "AddOns/A/A.toc", "old");
+    const std::string addonsDir = dir / "AddOns";
+    bool ok = true;
+    {
+      int count = 0;
+      RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+        bool counts = false;
+        switch (c.failing) {
+          case kCopyFile:
+            counts = f.kind == Kind::kFile && !InCopy(f.path, addonsDir).empty();
+            break;
+          case kFileSystem:
+            counts = f.kind == Kind::kFileSystem;
+            break;
+          case kAddOnsFolder:
+            counts = f.kind == Kind::kFolder && f.path == addonsDir;
+            break;
+        }
+        return !counts || ++count != c.failNumber;
+      });
+      ok = ReplaceAddonFolder(dir / "v2", dir / "AddOns", "A");
+    }
+    AllowFolderExchange(true);
+    EXPECT_FALSE(ok);
+    const Tree now = Snapshot(dir / "AddOns");
+    if (c.newInPlace) {
+      EXPECT_EQ(AddonFiles(now), newFiles);
+      // The old folder is not deleted while the swap may not be on disk.
+      if (c.oldThere) {
+        EXPECT_TRUE(WorkNameHolds(now, {{"A.toc", "old"}}));
+      }
+    } else {
+      EXPECT_EQ(now, c.oldThere ? oldTree : Tree{});  // nothing left under a work name
+    }
+    SettleInterruptedSwaps(dir / "AddOns");
+    const Tree settled = Snapshot(dir / "AddOns");
+    if (c.newInPlace) {
+      EXPECT_EQ(AddonFiles(settled), newFiles);
+      EXPECT_FALSE(WorkNameHolds(settled, {{"A.toc", "old"}}));
+    } else {
+      EXPECT_EQ(settled, c.oldThere ? oldTree : Tree{});
+    }
   }
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "RecordingDiskSync.h"
 #include "TestFiles.h"
 #include "uAddonSites.h"
 
@@ -228,6 +229,48 @@ TEST_F(LogTest, LogOverTheLimitIsArchivedAndStartsAgain) {
   EXPECT_EQ(ReadFile(LogPath()),
             archived + "\n" + kStartLine + "\n[5-3-19 08:04:09] [Start] x\n");
   EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LogTest, TheArchiveIsOnDiskBeforeTheLogItHoldsStartsAgain) {
+  using Kind = DiskSync::Kind;
+  const std::string old = OldLog(2097153);
+  const std::string archive = ArchiveFolder() + "pmr.log.zip";
+  const std::string logFolder = app_.appFolder() + "logfiles";
+  for (const bool flushFails : {false, true}) {
+    SCOPED_TRACE(flushFails ? "the archive's flush fails" : "the archive's flush works");
+    std::filesystem::remove_all(app_.appFolder());  // each case from an empty folder
+    WriteFile(LogPath(), old);
+    // Whether the archive and its folder had been flushed when the new log's own flush
+    // came (it comes before the new log is renamed over the old one).
+    bool archiveFlushed = false, folderFlushed = false, logFlushedAfter = false;
+    bool logFlushedBefore = false;
+    {
+      RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+        if (f.kind == Kind::kFile && f.path == archive) {
+          archiveFlushed = true;
+          return !flushFails;
+        }
+        if (f.kind == Kind::kFolder && f.path + "/" == ArchiveFolder()) folderFlushed = true;
+        if (f.kind == Kind::kFile && f.path.rfind(logFolder + "/.tmp-", 0) == 0)
+          (archiveFlushed && folderFlushed ? logFlushedAfter : logFlushedBefore) = true;
+        return true;
+      });
+      OpenLog();
+    }
+    if (flushFails) {
+      // An archive that may not be on disk is a failed archiving: the old log is kept.
+      EXPECT_EQ(Boxes(), std::vector<std::string>{LoadingBox()});
+      EXPECT_TRUE(ReadFile(app_.appFolder() + "logfiles/pmr.log.unreadable") == old);
+    } else {
+      EXPECT_TRUE(logFlushedAfter);
+      EXPECT_FALSE(logFlushedBefore);
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(ReadZip(archive).size(), 1u);
+    }
+    CloseLog();
+    std::lock_guard<std::mutex> lock(boxMutex_);
+    boxes_.clear();
+  }
 }
 
 TEST_F(LogTest, ArchiveTakesTheFirstFreeName) {
@@ -564,6 +607,33 @@ TEST_F(LogTest, AWriteThatStopsMidLineLeavesWholeLinesAndIsMendedByTheNextWrite)
     }
     EXPECT_EQ(ReadFile(path), Joined(lines));
     EXPECT_EQ(Boxes().size(), 1u);
+    std::lock_guard<std::mutex> lock(boxMutex_);
+    boxes_.clear();
+  }
+}
+
+TEST_F(LogTest, LinesReachTheDiskWhenTheLogClosesNotWithEachLine) {
+  // An appended line is not flushed on its own (that would cost a disk flush per line);
+  // closing flushes the file, and a flush that fails there is a failed save.
+  for (const bool flushFails : {false, true}) {
+    SCOPED_TRACE(flushFails ? "the flush fails" : "the flush works");
+    OpenLog();
+    WriteLog("first", "line");
+    std::vector<std::string> fileAtFlush;
+    RecordingDiskSync sync([&](const RecordingDiskSync::Flushed& f) {
+      if (f.kind == DiskSync::Kind::kFile) fileAtFlush.push_back(ReadFile(LogPath()));
+      return !flushFails;
+    });
+    WriteLog("second", "line");
+    EndLogBlock();
+    EXPECT_TRUE(fileAtFlush.empty());
+    EXPECT_TRUE(Boxes().empty());
+    const std::string text = CopyLogText();
+    CloseLog();
+    EXPECT_EQ(sync.Paths(DiskSync::Kind::kFile), std::vector<std::string>{LogPath()});
+    EXPECT_EQ(fileAtFlush, std::vector<std::string>{text});
+    EXPECT_EQ(Boxes(), flushFails ? std::vector<std::string>{SavingBox()}
+                                  : std::vector<std::string>{});
     std::lock_guard<std::mutex> lock(boxMutex_);
     boxes_.clear();
   }
