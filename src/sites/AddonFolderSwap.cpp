@@ -268,13 +268,7 @@ bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
 
 void SettleInterruptedSwaps(const std::string& addons) {
   std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator it(addons, ec);
-  if (ec) return;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return;
-    names.push_back(it->path().filename().string());
-  }
+  if (!ListEntryNames(addons, names)) return;
   const fs::path dir(addons);
   std::vector<std::string> records;
   for (const std::string& own : names) {

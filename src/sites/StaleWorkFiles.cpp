@@ -66,14 +66,9 @@ using Rule = bool (*)(std::string_view);
 // Removes every entry of folder that a rule names and whose type is the rule's; a link of
 // such a name goes as a link. Entries of any other name or type stay.
 void Sweep(const std::string& folder, const std::vector<std::pair<Rule, Kind>>& rules) {
+  // What could be listed is swept even when the listing stopped part-way.
   std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    names.push_back(it->path().filename().string());
-  }
+  ListEntryNames(folder, names);
   for (const std::string& name : names) {
     for (const auto& [matches, kind] : rules) {
       if (!matches(name)) continue;

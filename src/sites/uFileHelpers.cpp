@@ -68,6 +68,18 @@ bool PathExists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+bool ListEntryNames(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    names.push_back(it->path().filename().string());
+  }
+  return !ec;
+}
+
 bool RemoveTree(const std::string& path) {
   std::error_code ec;
   fs::remove_all(path, ec);

@@ -19,6 +19,11 @@ void UnzipAll(const std::string& archiveFile, const std::string& folder, std::ui
 // Whether anything stands at path, a dangling symbolic link included (links are not followed).
 bool PathExists(const std::string& path);
 
+// The names of every entry directly inside folder, in the order the folder lists them.
+// False when the folder cannot be listed or the listing stops part-way; names then holds
+// what was listed until then.
+bool ListEntryNames(const std::string& folder, std::vector<std::string>& names);
+
 // Removes path with everything in it when it exists; a symbolic link is removed itself,
 // never followed. True when nothing stands there afterwards.
 bool RemoveTree(const std::string& path);
