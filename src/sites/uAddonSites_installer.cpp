@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "AddonFolderSwap.h"
@@ -60,17 +61,14 @@ void MoveToArchive(const std::string& from, const std::string& to) {
 // nothing outside the download folder is ever copied), sorted so that every run lists them
 // in the same order.
 bool ListFolders(const fs::path& folder, std::vector<std::string>& names) {
+  std::vector<std::string> entries;
+  if (!ListEntryNames(folder.string(), entries)) return false;
   names.clear();
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return false;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return false;
-    std::error_code sec;
-    if (fs::is_directory(it->symlink_status(sec)) && !sec)
-      names.push_back(it->path().filename().string());
+  for (std::string& name : entries) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(folder / name, ec)) && !ec)
+      names.push_back(std::move(name));
   }
-  if (ec) return false;
   std::sort(names.begin(), names.end());
   return true;
 }
