@@ -14,6 +14,8 @@
 
 #include "DiskSync.h"
 
+const char* const kSaveTemporaryInfix = ".tmp-";
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
@@ -78,7 +80,7 @@ std::string FollowLinks(const std::string& path) {
 void SaveFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
   const std::string target = FollowLinks(path);
   std::string tmp;
-  int fd = CreateUniqueBeside(target, ".tmp-", tmp);
+  int fd = CreateUniqueBeside(target, kSaveTemporaryInfix, tmp);
   if (fd < 0) Fail("Cannot create file", path, errno);
   if (!WriteAllBytes(fd, bytes) || !FlushFile(fd, tmp)) {
     int err = errno;
@@ -215,7 +217,7 @@ void LinkOrCopyFile(const std::string& path, const std::string& backup) {
   // Linked under a temporary name first, then renamed: rename replaces an existing backup
   // in one step, where link() would refuse it.
   std::string tmp;
-  int fd = CreateUniqueBeside(backup, ".tmp-", tmp);
+  int fd = CreateUniqueBeside(backup, kSaveTemporaryInfix, tmp);
   if (fd < 0) Fail("Cannot create file", backup, errno);
   ::close(fd);
   ::unlink(tmp.c_str());

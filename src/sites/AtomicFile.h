@@ -20,6 +20,9 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// The name of a save's temporary file begins with this (six random letters follow).
+extern const char* const kSaveTemporaryInfix;  // ".tmp-"
+
 // Throws std::runtime_error (message names the path) when the file cannot be written.
 // The new file gets mode 0666 as limited by the process umask, applied by the kernel, and
 // is flushed to disk before the rename; its folder is flushed after it. A failure of that

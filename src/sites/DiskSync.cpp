@@ -40,7 +40,7 @@ bool FlushFile(int fd, const std::string& path) {
 }
 
 bool FlushFileAt(const std::string& path) {
-  return OpenAndFlush(path, DiskSync::Kind::kFile, O_NOFOLLOW);
+  return OpenAndFlush(path, DiskSync::Kind::kFile, 0);
 }
 
 bool FlushFolder(const std::string& folder) {

@@ -28,7 +28,7 @@ void UseDiskSync(DiskSync* sync);
 
 // fsync of an open file.
 bool FlushFile(int fd, const std::string& path);
-// Opens the file (not through a symbolic link) and flushes it.
+// Opens the file (read-only, never waiting on a pipe) and flushes it.
 bool FlushFileAt(const std::string& path);
 // Opens the folder and flushes its entries; folder "" stands for the working folder.
 bool FlushFolder(const std::string& folder);

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "AddonFolderSwap.h"
+#include "AtomicFile.h"
 #include "uFileHelpers.h"
 
 namespace fs = std::filesystem;
+
+const char* const kUnpackFolderPrefix = ".unpack-";
 
 namespace {
 
@@ -54,10 +57,10 @@ bool IsLibzipTemporary(std::string_view name) {
          IsLogArchiveName(name.substr(0, cut - 1));
 }
 
-bool IsSaveTemporary(std::string_view name) { return HasWorkName(name, ".tmp-", kAnyLetters); }
+bool IsSaveTemporary(std::string_view name) { return HasWorkName(name, kSaveTemporaryInfix, kAnyLetters); }
 
 bool IsUnpackFolder(std::string_view name) {
-  return HasWorkName(name, ".unpack-", kAnyLetters);
+  return HasWorkName(name, kUnpackFolderPrefix, kAnyLetters);
 }
 
 enum class Kind { kFile, kFolder };

@@ -9,6 +9,10 @@
 // copy running at the same moment would lose its work files to the first one's sweep.
 #include <string>
 
+// The name an installation's unpack folder in download/ begins with (six random letters
+// follow).
+extern const char* const kUnpackFolderPrefix;  // ".unpack-"
+
 // Removes the leftover work files from the folders of appFolder (which ends in "/") in
 // which this program makes them:
 //   appFolder, download/, logfiles/, logfiles/archive/   .tmp-XXXXXX  (a save's temporary)

@@ -73,15 +73,14 @@ bool ListFolders(const fs::path& folder, std::vector<std::string>& names) {
   return true;
 }
 
-const char* const kUnpackPrefix = ".unpack-";
-
 // A new, empty folder inside the download folder for one installation's unpacked files,
 // removed with everything in it when the installation ends, however it ends. Nothing an
 // earlier installation unpacked, or half unpacked, can so reach the AddOns folder.
+// Its name is kUnpackFolderPrefix and six random letters.
 class UnpackFolder {
  public:
   explicit UnpackFolder(const std::string& downloadFolder) {
-    std::string tmpl = downloadFolder + kUnpackPrefix + "XXXXXX";
+    std::string tmpl = downloadFolder + kUnpackFolderPrefix + "XXXXXX";
     if (::mkdtemp(tmpl.data())) path_ = tmpl;
   }
   ~UnpackFolder() {
@@ -96,14 +95,6 @@ class UnpackFolder {
   std::string path_;
 };
 
-// Unpack folders that a crashed run could not remove are of no further use.
-void RemoveStaleUnpackFolders(const std::string& downloadFolder) {
-  std::vector<std::string> folders;
-  if (!ListFolders(downloadFolder, folders)) return;
-  for (const std::string& name : folders)
-    if (text::StartsWith(name, kUnpackPrefix)) RemoveTree(fs::path(downloadFolder) / name);
-}
-
 bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFolder) {
   const char letter = GetAddonSource(link);
   const std::string name = DownloadName(link, letter);
@@ -115,8 +106,8 @@ bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFol
 
   const std::string dl = DownloadFolder();
   const std::string arc = ArchiveFolder();
+  // Unpack folders a killed run left are cleared at the next start (SweepStaleWorkFiles).
   if (!ForceDirectories(dl) || !ForceDirectories(arc)) return false;
-  RemoveStaleUnpackFolders(dl);
 
   if (DownloadArchive(link, dl) == kDownloadError) return false;
 

@@ -130,13 +130,7 @@ bool WriteFileLocked() { return AppendMissingLocked() || SaveWholeLocked(); }
 // Puts the appended lines on disk. Appends are not flushed one by one (a disk flush per
 // line would cost more than the line), so this comes once, when the log is closed.
 // Caller holds g_logLock. False when the file cannot be flushed.
-bool FlushFileLocked() {
-  const int fd = ::open(LogFileName().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool flushed = FlushFile(fd, LogFileName());
-  ::close(fd);
-  return flushed;
-}
+bool FlushFileLocked() { return FlushFileAt(LogFileName()); }
 
 // A log that could not be archived or read would be replaced by the first save of this
 // session. Move it aside instead, so its content survives and the new log starts clean.

@@ -144,15 +144,8 @@ void ZipFiles(const std::string& archiveName, const std::vector<std::string>& fi
   if (zip_close(za) != 0) ZipFail(za, archiveName, "cannot finish");
   // libzip's rename is not flushed: the archive and its name are put on disk here, since the
   // caller goes on to replace the files it holds.
-  const int fd = ::open(archiveName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  bool flushed = fd >= 0 && FlushFile(fd, archiveName);
-  int flushError = errno;
-  if (fd >= 0) ::close(fd);
-  if (flushed) {
-    flushed = FlushFolder(fs::path(archiveName).parent_path().string());
-    flushError = errno;
-  }
-  if (!flushed) ZipFail(nullptr, archiveName, std::strerror(flushError));
+  if (!FlushFileAt(archiveName) || !FlushFolder(fs::path(archiveName).parent_path().string()))
+    ZipFail(nullptr, archiveName, std::strerror(errno));
 }
 
 // Any directory entry counts as taken, a dangling symbolic link included: writing there
