@@ -117,6 +117,10 @@ void WriteAddonList(TStringGrid& grid) {
   // The array is emptied however the rebuild ends; a failure still reaches the caller.
   AtExit clear([] { AddonList.clear(); });
   GridUpdate block(grid);
+  // Element r is table row r: the table takes no input while the array is out, so each row
+  // gets back the height it had, and a row the filter hid stays hidden with its addon.
+  std::vector<int> heights(static_cast<std::size_t>(std::max(0, grid.RowCount())));
+  for (int r = 0; r < grid.RowCount(); ++r) heights[r] = grid.RowHeight(r);
   for (int r = grid.RowCount() - 1; r >= 1; --r) DeleteGridRow(grid, r);
   for (std::size_t r = 1; r < AddonList.size(); ++r) {
     int row = static_cast<int>(r);
@@ -124,6 +128,7 @@ void WriteAddonList(TStringGrid& grid) {
     grid.SetRowCount(row + 1);
     for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, row, AddonList[r][c]);
     grid.SetRowNote(row, AddonList[r][StatusBeforeErrorField]);
+    if (r < heights.size()) grid.SetRowHeight(row, heights[r]);
   }
   grid.SetRow(grid.RowCount() > 1 ? 1 : 0);
 }
@@ -151,17 +156,10 @@ void RestoreSelections(TStringGrid& grid) {
 
 void DeleteGridRow(TStringGrid& grid, int32_t row) {
   // Only addon rows can go: the title row stays, and an index past the end must not take
-  // the last row with it.
+  // the last row with it. The rows below move up whole: a row the filter hides stays hidden
+  // with its addon, and no other addon takes over its hidden place.
   if (row < 1 || row >= grid.RowCount()) return;
-  GridUpdate block(grid);
-  int last = grid.RowCount() - 1;
-  for (int i = row; i < last; ++i) {
-    for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, i, grid.Cell(c, i + 1));
-    grid.SetRowNote(i, grid.RowNote(i + 1));
-  }
-  for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, last, std::string());
-  grid.SetRowNote(last, std::string());
-  grid.SetRowCount(last);
+  grid.DeleteRow(row);
 }
 
 void SortAddonList(TStringGrid& grid, const std::string& key) {

@@ -187,29 +187,36 @@ CellLook StringGrid1PrepareCanvas(const TStringGrid& grid, int aCol, int aRow,
   return look;
 }
 
-quint32 FilterAddonList(TStringGrid& grid, const QString& text) {
+quint32 FitRowsToFilterText(TStringGrid& grid, const QString& text, int fromRow, int toRow) {
   const QString f = text.toLower();
   const int h = grid.RowHeight(0);
   const int lastCol = grid.ColCount() - 1;
+  fromRow = std::max(fromRow, 1);
+  toRow = std::min(toRow, grid.RowCount() - 1);
   quint32 shown = 0;
-  {
-    GridUpdate update(grid);
-    for (int r = 1; r < grid.RowCount(); ++r) {
-      bool match = false;
-      for (int c = 1; c <= lastCol && !match; ++c)
-        match = QString::fromUtf8(grid.Cell(c, r)).toLower().contains(f);
-      grid.SetRowHeight(r, match ? h : 0);
-      if (match) ++shown;
-    }
+  GridUpdate update(grid);
+  for (int r = fromRow; r <= toRow; ++r) {
+    bool match = f.isEmpty();
+    for (int c = 1; c <= lastCol && !match; ++c)
+      match = QString::fromUtf8(grid.Cell(c, r)).toLower().contains(f);
+    grid.SetRowHeight(r, match ? h : 0);
+    if (match) ++shown;
   }
-  // After EndUpdate, so that the view hears of it even when no height changed.
+  return shown;
+}
+
+quint32 FilterAddonList(TStringGrid& grid, const QString& text) {
+  const quint32 shown = FitRowsToFilterText(grid, text, 1, grid.RowCount() - 1);
+  // After the fitting's EndUpdate, so that the view hears of it even when no height changed.
   if (grid.RowCount() > 1) grid.SetRow(1);
   return shown;
 }
 
 void ShowAllRows(TStringGrid& grid) {
-  const int h = grid.RowHeight(0);
   GridUpdate update(grid);
+  if (grid.RowCount() > 0 && grid.RowHeight(0) <= 0)
+    grid.SetRowHeight(0, grid.DefaultRowHeight());
+  const int h = grid.RowHeight(0);
   for (int r = 1; r < grid.RowCount(); ++r) grid.SetRowHeight(r, h);
 }
 

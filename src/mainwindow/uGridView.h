@@ -25,8 +25,16 @@ CellLook StringGrid1PrepareCanvas(const TStringGrid& grid, int aCol, int aRow,
                                   const QColor& buttonFace);
 
 // Row filter helpers on the grid itself: the row heights are the filter's whole state.
-// FilterAddonList hides rows without the text (case folded), makes row 1 current, and
-// answers the number of rows shown; ShowAllRows gives every data row the title row's height.
+// FitRowsToFilterText gives the data rows fromRow..toRow (clamped to the table) the heights
+// the text asks for: the title row's height where a row holds the text in one of its columns
+// 1 on (case folded), 0 where it does not; an empty text shows them all. It leaves the
+// current row alone and answers the number of those rows shown.
+// FilterAddonList fits every data row to the text, makes row 1 current, and answers the
+// number of rows shown.
+// ShowAllRows shows every row: a title row of height 0 (a damaged or hand-written database
+// file) would hide every row shown at its height, so it first gets the default height; then
+// every data row gets the title row's height.
+quint32 FitRowsToFilterText(TStringGrid& grid, const QString& text, int fromRow, int toRow);
 quint32 FilterAddonList(TStringGrid& grid, const QString& text);
 void ShowAllRows(TStringGrid& grid);
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,7 +215,8 @@ class TForm1 : public QMainWindow {
   void SaveOptions();
   // Saves the table as the database, with its backup rotation; refuses (throws) while the
   // file on disk cannot be read, as its list could not even be copied into the backups.
-  // Every save of the table should go through here.
+  // Every row is stored shown, whatever the filter hides. Every save of the table should go
+  // through here.
   void SaveDatabase();
   void ApplyLanguage();
   void PaintHeaderGradient();
@@ -224,6 +226,11 @@ class TForm1 : public QMainWindow {
   void OpenAddonWebsite();
   void SearchAddonOnWeb();
   void ResetFilter();
+  // The table shows what the filter box says: once an operation has changed the rows' texts
+  // (a run's end, an added row, a load), rows fromRow..toRow (every data row by default) are
+  // hidden exactly where the box's text is not found in them. The status bar and the current
+  // row stay as the operation left them.
+  void ApplyFilterToRows(int fromRow = 1, int toRow = std::numeric_limits<int>::max());
   void ToggleFilterPanel();
   // The filter box and its "x" button; off with the command set.
   void SetFilterInputEnabled(bool on);

@@ -160,6 +160,7 @@ bool TForm1::AddEntriesFromDialog() {
     for (int c = 1; c <= 6; ++c)
       if (Grid.Cell(c, r) == kNotAvailable) Grid.SetCell(7, r, "Error");
     Grid.SetRow(r);
+    ApplyFilterToRows(r, r);  // the new row, once read, shows as the filter box says
     SaveDatabase();
     ++added;  // Update comes on with the unlocking
   }

@@ -28,6 +28,12 @@ namespace {
 
 QString Num(unsigned n) { return QString::number(n); }
 
+bool AnyRowHidden(const TStringGrid& grid) {
+  for (int r = 0; r < grid.RowCount(); ++r)
+    if (grid.RowHeight(r) <= 0) return true;
+  return false;
+}
+
 // "Contains" as the status texts are compared: an empty text is contained in nothing.
 bool ContainsText(const QString& haystack, const QString& needle) {
   return !needle.isEmpty() && haystack.contains(needle);
@@ -103,6 +109,7 @@ void TForm1::mOpenDBClick() {
   // A copy, not an empty table, because a missing file is created from the table it gets.
   TStringGrid loaded = Grid;
   loaded.SetObserver(nullptr);  // the view shows Grid and must not hear of the copy
+  ShowAllRows(loaded);  // a file made from the table stores its rows shown, as every save
   LoadAddonDB(loaded);
   TAddonGridModel* model = StringGrid1->gridModel();
   Grid = std::move(loaded);  // keeps Grid's comparison, which the copy carried along
@@ -110,6 +117,10 @@ void TForm1::mOpenDBClick() {
   model->GridChanged();
   databaseInHand_ = true;
   ApplyColumnTitles();  // the file holds the titles of the language it was saved in
+  // Whatever heights the file holds (rows an older version saved hidden, a title row of
+  // height 0), the loaded rows show as the filter box says.
+  ShowAllRows(Grid);
+  ApplyFilterToRows();
   CountAddons(Grid);
   SetStatusText(LangText("LangStatLoadedDB") + " " + LangText("LangAddonsTotal") + Num(TotalAddons));
 }
@@ -118,7 +129,18 @@ void TForm1::SaveDatabase() {
   if (DatabaseFileUnreadable())
     throw std::runtime_error("The addon database " + AppDataFolder() +
                              "addondb.xml cannot be read, so it is not written over.");
-  SaveAddonDB(Grid);
+  // The file stores the row heights, and what it stores must not depend on the filter: a
+  // row stored hidden would come back hidden under an empty filter box. While the filter
+  // hides rows, a copy with every row shown is stored; the table keeps what the box says.
+  if (AnyRowHidden(Grid)) {
+    TStringGrid stored = Grid;
+    stored.SetObserver(nullptr);
+    ShowAllRows(stored);
+    SaveAddonDB(stored);
+    Grid.Repaint();
+  } else {
+    SaveAddonDB(Grid);
+  }
   databaseInHand_ = true;  // the file holds the window's table now
 }
 
@@ -359,11 +381,15 @@ void TForm1::txtFilterTextButtonClick() { ResetFilter(); }
 
 void TForm1::txtFilterTextExit() { panFilter->hide(); }
 
-// The row heights are the filter's whole state, and the table is saved with them: while a
-// run or an adding works on the table, a change of the filter would hide rows under it (and
-// an adding would save them hidden). The filter button and Ctrl+F go off with the command
-// set (the entry with its menu); the box and its "x" button, which may still be open, go
-// off and on with them. A filter set before stays as it is.
+void TForm1::ApplyFilterToRows(int fromRow, int toRow) {
+  FitRowsToFilterText(Grid, txtFilterText->text(), fromRow, toRow);
+}
+
+// The row heights are the filter's whole state: while a run or an adding works on the
+// table, a change of the filter would hide rows under it. The filter button and Ctrl+F go
+// off with the command set (the entry with its menu); the box and its "x" button, which may
+// still be open, go off and on with them. A filter set before stays as it is, and the rows
+// the run or the adding writes follow it.
 void TForm1::SetFilterInputEnabled(bool on) {
   txtFilterText->setEnabled(on);
   txtFilterTextButton->setEnabled(on);

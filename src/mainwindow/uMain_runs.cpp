@@ -120,6 +120,9 @@ void TForm1::TakeBackRunTable() {
   // the flags must come, or the command set would stay disabled for good.
   Guarded([this] { WriteAddonList(Grid); });
   Guarded([this] { RestoreSelections(Grid); });
+  // The run changed the rows' texts (versions, statuses, and back the selections) under a
+  // filter that may be set: the table shows what its box says.
+  Guarded([this] { ApplyFilterToRows(); });
   Grid.SetRow(Grid.RowCount() > 1 ? 1 : 0);  // the top of the table
   Grid.Repaint();
   ProgressBar1->hide();

@@ -152,8 +152,9 @@ void TForm1::LoadDatabaseAtStart(const StoredSettings& s) {
   try {
     LoadAddonDB(Grid);
     ApplyColumnTitles();  // the file holds the titles of the language it was saved in
-    // Rows saved hidden by a filter of an earlier session: the filter starts empty, and the
-    // row heights are its whole state, so every row is shown.
+    // The filter starts empty and the row heights are its whole state, so every row is
+    // shown: rows a file holds hidden (saved so by an earlier version under a filter, or
+    // written by hand) and the title row too, should the file give it the height 0.
     ShowAllRows(Grid);
     databaseInHand_ = true;
     return;

@@ -97,6 +97,18 @@ void TStringGrid::Clear() {
   NotifyChanged();
 }
 
+void TStringGrid::DeleteRow(int row) {
+  if (row < 0 || row >= rowCount_) return;
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row) * storedCols_;
+  cells_.erase(first, first + storedCols_);
+  rowHeights_.erase(rowHeights_.begin() + row);
+  rowNotes_.erase(rowNotes_.begin() + row);
+  --rowCount_;
+  if (fixedRows_ > rowCount_) fixedRows_ = rowCount_;
+  if (row_ >= rowCount_) row_ = rowCount_ - 1;
+  NotifyChanged();
+}
+
 void TStringGrid::TakeContentFrom(TStringGrid&& from) {
   rowCount_ = from.rowCount_;
   plainColCount_ = from.plainColCount_;

@@ -56,6 +56,10 @@ class TStringGrid {
   int FixedRows() const { return fixedRows_; }
   void SetFixedRows(int n);
   void Clear();  // no rows, no columns, no definitions, fixed 0
+  // Removes one row; the rows below move up by one as whole rows, with their cells, heights
+  // and notes, so nothing of the removed row stays behind on the row that takes its place.
+  // The current row keeps its index while it still exists.
+  void DeleteRow(int row);
   // Takes over from's columns, counts, cells, row heights, default sizes, switches and
   // colour in one step; the observer, the sorting and the enabled state stay, and the
   // current cell is reset as by Clear().
@@ -79,8 +83,8 @@ class TStringGrid {
   bool HasOwnRowHeight(int row) const;
 
   // A text of the program's own kept with a row for the session: it moves with its row when
-  // the rows are sorted, is not shown and is not stored by the database file. Rows made by
-  // SetRowCount start without one.
+  // the rows are sorted or a row above is deleted, is not shown and is not stored by the
+  // database file. Rows made by SetRowCount start without one.
   const std::string& RowNote(int row) const;
   void SetRowNote(int row, std::string note);
   int DefaultRowHeight() const { return defaultRowHeight_; }

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QThread>
 
 #include "uAddonSites.h"
 #include "uAddonTable.h"
+#include "uGridView.h"
 
 void FillTable(TStringGrid& grid, const std::vector<TestAddon>& addons) {
   grid.SetRowCount(static_cast<int>(addons.size()) + 1);
@@ -33,6 +36,26 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+std::vector<std::string> ExpectTheTableShowsTheFilterBox(TForm1& form) {
+  const QString text = form.txtFilterText->text().toLower();
+  const TStringGrid& g = form.Grid;
+  std::vector<std::string> shown;
+  for (int r = 1; r < g.RowCount(); ++r) {
+    bool match = false;
+    for (int c = 1; c < g.ColCount() && !match; ++c)
+      match = QString::fromStdString(g.Cell(c, r)).toLower().contains(text);
+    EXPECT_EQ(g.RowHeight(r) > 0, match) << "row " << r << " " << g.Cell(3, r);
+    EXPECT_EQ(form.StringGrid1->isRowHidden(r - 1), !match) << "row " << r << " " << g.Cell(3, r);
+    if (match) shown.push_back(g.Cell(3, r));
+  }
+  const bool filtering = !text.isEmpty();
+  EXPECT_EQ(FilterActive, filtering);
+  EXPECT_EQ(form.StringGrid1->gridModel()->filterActive(), filtering);
+  EXPECT_EQ(form.lblFilter->font().bold(), filtering);
+  EXPECT_EQ(form.lblFilter->palette().color(QPalette::WindowText) == QColor(0, 0, 255), filtering);
+  return shown;
 }
 
 bool WaitUntil(const std::function<bool()>& pred) {

@@ -31,6 +31,11 @@ std::vector<std::string> Names(const TStringGrid& grid);
 // How often `what` stands in text (overlapping ones counted too); e.g. the rows a saved
 // database holds hidden are its ` height="0"` attributes.
 std::size_t Occurrences(const std::string& text, const std::string& what);
+// Checks that the table shows what the filter box says: each data row is shown, in the grid
+// and in its view, exactly when one of its columns 1 to 7 holds the box's text (case folded),
+// and the box's label is bold blue exactly while the box holds a text. Answers the names of
+// the rows shown, top to bottom.
+std::vector<std::string> ExpectTheTableShowsTheFilterBox(TForm1& form);
 // Handles events until pred() holds or about 20 s have passed; answers pred().
 bool WaitUntil(const std::function<bool()>& pred);
 // Handles events for about ms milliseconds.

@@ -160,19 +160,22 @@ TEST_F(AddingInputTest, ACloseWhileAddingWaitsUntilTheAddingIsOver) {
   EXPECT_LT(added, end) << log;
 }
 
-// Adding saves the table after every entry, with its row heights, which are the filter's
-// whole state: a filter changed while a page is read would be saved along. A filter the
-// person had set before stays as it was, with its hidden rows.
-TEST_F(AddingInputTest, TheFilterTakesNoInputWhileAddingAndTheSaveKeepsItsRows) {
+// While a page is read the filter takes no input: a filter changed then would hide rows
+// under the adding. A filter the person had set before holds, for the added row too: the
+// table shows what the box says, and the saves after each entry store every row shown, as a
+// row stored hidden would come back hidden under an empty box. The close stores them shown.
+TEST_F(AddingInputTest, TheFilterTakesNoInputWhileAddingAndHoldsForTheAddedRow) {
   struct Case {
     const char* what;
     QString before;  // the filter text when Add is clicked
-    std::vector<std::string> hidden;
+    std::vector<std::string> shownBefore, shownAfter;
   };
   const Case cases[] = {
-      {"no filter", "", {}},
-      {"a filter set before", "old", {"Spare"}},
+      {"no filter", "", {"Old", "Spare"}, {"Old", "Spare", "Bagger"}},
+      {"a filter the added row does not match", "old", {"Old"}, {"Old"}},
+      {"a filter the added row matches", "bag", {}, {"Bagger"}},
   };
+  const std::string database = app_.appFolder() + "addondb.xml";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FillTable(form_->Grid, {Row("1", cf.url("/wow/addons/old"), "Old", "1", "l", "Curseforge", "Ok"),
@@ -180,7 +183,7 @@ TEST_F(AddingInputTest, TheFilterTakesNoInputWhileAddingAndTheSaveKeepsItsRows) 
                                 "Ok")});
     form_->ToggleFilterPanel();  // the panel is open
     form_->txtFilterText->setText(c.before);
-    ASSERT_EQ(HiddenRows(), c.hidden);
+    ASSERT_EQ(ExpectTheTableShowsTheFilterBox(*form_), c.shownBefore);
 
     TForm1* form = form_.get();
     AddBaggerWhile([&] {
@@ -188,11 +191,13 @@ TEST_F(AddingInputTest, TheFilterTakesNoInputWhileAddingAndTheSaveKeepsItsRows) 
     });
     ASSERT_EQ(Names(form_->Grid), (std::vector<std::string>{"Old", "Spare", "Bagger"}));
     EXPECT_EQ(form_->txtFilterText->text(), c.before);
-    EXPECT_EQ(HiddenRows(), c.hidden);
-    EXPECT_EQ(FilterActive, !c.before.isEmpty());
-    EXPECT_EQ(StoredHiddenRows(), c.hidden);
-    EXPECT_EQ(Occurrences(ReadFile(app_.appFolder() + "addondb.xml"), " height=\"0\""),
-              c.hidden.size());
+    EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form_), c.shownAfter);
+    EXPECT_EQ(HiddenRows().size(), 3 - c.shownAfter.size());
+    EXPECT_EQ(form_->Grid.Row(), 3);  // the added row is current, shown or not
+    EXPECT_EQ(form_->StatusBar1->panelText(0), "Bagger" + LangText("LangStatAddFinish") + " " +
+                                                   LangText("LangAddonsTotal") + "3");
+    EXPECT_TRUE(StoredHiddenRows().empty());
+    EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
 
     // Afterwards the filter is the person's again.
     EXPECT_TRUE(form_->txtFilterText->isEnabled());
@@ -204,6 +209,15 @@ TEST_F(AddingInputTest, TheFilterTakesNoInputWhileAddingAndTheSaveKeepsItsRows) 
     EXPECT_TRUE(HiddenRows().empty());
     form_->panFilter->hide();
   }
+
+  form_->txtFilterText->setText("old");
+  CloseAndWait(*form_);
+  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  EXPECT_EQ(Names(stored), (std::vector<std::string>{"Old", "Spare", "Bagger"}));
+  for (int r = 0; r < stored.RowCount(); ++r) EXPECT_FALSE(stored.HasOwnRowHeight(r)) << r;
 }
 
 // A run works on a copy of the table and writes it back at its end; a filter changed while

@@ -117,6 +117,70 @@ TEST_F(MainWindowTest, LoadingFromTheMenuTakesOverTheFileOrCreatesIt) {
   EXPECT_EQ(Names(created), (std::vector<std::string>{"Alpha"}));
 }
 
+// What the database stores never depends on the filter: File > Save under a filter stores
+// every row shown and leaves the table as the box says. File > Open shows the loaded rows as
+// the box says, whatever heights the file held (rows an older save stored hidden, a title
+// row of height 0, which would hide every row shown at its height); a missing file is made
+// from the table with its rows shown. The close stores them shown too.
+TEST_F(MainWindowTest, SavingAndOpeningUnderAFilterStoreRowsShownAndShowWhatTheBoxSays) {
+  WriteSettings("en", 0);
+  auto form = Start();
+  const std::string database = app_.appFolder() + "addondb.xml";
+  FillTable(form->Grid, kAddons);
+  form->txtFilterText->setText("bravo");
+  form->mSaveDB->trigger();
+  EXPECT_EQ(form->StatusBar1->panelText(0),
+            LangText("LangStatSavedDB") + " " + LangText("LangAddonsTotal") + "3");
+  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+  EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form), (std::vector<std::string>{"Bravo"}));
+
+  struct Case {
+    const char* what;
+    QString filter;
+    std::vector<int> hiddenInFile;  // rows the file holds at height 0, the title row 0
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"rows stored hidden, empty box", "", {1, 3}, {"Bravo", "Charlie", "Alpha"}},
+      {"rows stored hidden, a filter", "charlie", {2}, {"Charlie"}},
+      {"a title row of height 0", "", {0}, {"Bravo", "Charlie", "Alpha"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      TStringGrid g;
+      InitAddonTable(g);
+      FillTable(g, kAddons);
+      for (int r : c.hiddenInFile) g.SetRowHeight(r, 0);
+      SaveAddonDB(g);
+    }
+    ASSERT_EQ(Occurrences(ReadFile(database), " height=\"0\""), c.hiddenInFile.size());
+    form->txtFilterText->setText(c.filter);
+    form->Grid.SetRowCount(2);
+    form->mOpenDB->trigger();
+    EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
+    EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Bravo", "Charlie", "Alpha"}));
+    EXPECT_EQ(form->txtFilterText->text(), c.filter);
+    EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form), c.shown);
+    EXPECT_EQ(form->Grid.RowHeight(0), form->Grid.DefaultRowHeight());
+    EXPECT_EQ(form->StatusBar1->panelText(0),
+              LangText("LangStatLoadedDB") + " " + LangText("LangAddonsTotal") + "3");
+  }
+
+  std::remove(database.c_str());
+  form->txtFilterText->setText("alpha");
+  form->mOpenDB->trigger();
+  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+  EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form), (std::vector<std::string>{"Alpha"}));
+
+  CloseAndWait(*form);
+  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  EXPECT_EQ(Names(stored), (std::vector<std::string>{"Bravo", "Charlie", "Alpha"}));
+  for (int r = 0; r < stored.RowCount(); ++r) EXPECT_FALSE(stored.HasOwnRowHeight(r)) << r;
+}
+
 TEST_F(MainWindowTest, LanguageEntriesApplyAllTextsAndStoreTheChoice) {
   WriteSettings("en", 0);
   auto form = Start();

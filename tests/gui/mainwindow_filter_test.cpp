@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "RunTestSites.h"
 #include "uAddonTable.h"
 #include "uGridView.h"
 #include "ulanguage.h"
@@ -134,4 +135,60 @@ TEST_F(FilterTest, ResetKeepsARemovalMessage) {
   form_->ResetFilter();
   EXPECT_EQ(form_->StatusBar1->panelText(0), removal);
   EXPECT_EQ(ShownRows(form_->Grid).size(), 4u);
+}
+
+// A filter set before a run holds through it: at the run's end the table shows exactly the
+// rows whose texts, as the run left them, hold the box's text, while the box, its label, the
+// run's totals and the row the run made current stay as they are. Each step types a filter
+// and then runs: a check of the ticked rows, an install of the ticked "New" rows, a check of
+// the right-clicked row alone.
+TEST_F(RunTest, ARunEndsWithTheTableShowingWhatTheFilterBoxSays) {
+  cf.Page("/wow/addons/alpha/files", "<h3 class='text-primary-500 text-lg'>Alpha-2.0</h3>");
+  cf.Page("/wow/addons/alpha/download",
+          "<p class='text-sm'>Not started? <a href='/media/Alpha-2.0.zip'>try again</a></p>");
+  cf.Page("/media/Alpha-2.0.zip", MakeZipBytes({{"Alpha/Alpha.toc", "## Title: Alpha 2\n"}}));
+  cf.Page("/wow/addons/bravo/files", "<h3 class='text-primary-500 text-lg'>1.0</h3>");
+  auto form = StartWindow();
+  FillTable(form->Grid,
+            {Row("1", cf.url("/wow/addons/alpha"), "Alpha", "1.0", "old-a", "Curseforge", "Ok"),
+             Row("1", cf.url("/wow/addons/bravo"), "Bravo", "1.0", "l-b", "Curseforge", "Ok"),
+             Row("0", cf.url("/wow/addons/charlie"), "Charlie", "3.0", "l-c", "Curseforge", "New"),
+             Row("0", cf.url("/wow/addons/delta"), "Delta", "4.0", "l-d", "Curseforge",
+                 "Updated")});
+  const std::string total = " " + LangUtf8("LangAddonsTotal") + "4";
+  struct Step {
+    const char* what;
+    QString filter;
+    std::function<void()> run;
+    std::vector<std::string> shownBefore, shownAfter;
+    std::string totals;   // the status bar's message at the end
+    std::string current;  // the addon in the current row at the end
+  };
+  const Step steps[] = {
+      {"a check of the ticked rows", "alpha", [&] { form->mCheckForAddonUpdates->trigger(); },
+       {"Alpha"}, {"Alpha"}, "1" + LangUtf8("LangStatCheckUpdateDone") + total, "Alpha"},
+      // The installed row is "Updated" now and no longer holds "new".
+      {"an install of the ticked New rows", "new", [&] { form->cmdUpdateAddons->click(); },
+       {"Alpha", "Charlie"}, {"Charlie"}, "1" + LangUtf8("LangStatUpdateAddonDone") + total,
+       "Alpha"},
+      // The check turns "Updated" into "Ok"; the checked row stays current, hidden or not.
+      {"a check of the right-clicked row", "updated",
+       [&] {
+         form->Grid.SetRow(RowOf(form->Grid, "Alpha"));
+         form->pmCheckForUpdate->trigger();
+       },
+       {"Alpha", "Delta"}, {"Delta"}, "0" + LangUtf8("LangStatCheckUpdateDone") + total, "Alpha"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    form->txtFilterText->setText(s.filter);
+    ASSERT_EQ(ExpectTheTableShowsTheFilterBox(*form), s.shownBefore);
+    RunAndWait(*form, s.run);
+    EXPECT_EQ(form->txtFilterText->text(), s.filter);
+    EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form), s.shownAfter);
+    EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), s.totals);
+    EXPECT_EQ(Utf8(form->lblProgress->text()), LangUtf8("LangAddonsTotal") + "4");
+    EXPECT_EQ(form->Grid.Cell(3, form->Grid.Row()), s.current);
+  }
+  EXPECT_EQ(ReadFile(addons_.path() + "/Alpha/Alpha.toc"), "## Title: Alpha 2\n");
 }

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "GuiTestSupport.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
@@ -100,6 +102,49 @@ TEST_F(RemoveTest, SelectedRowsGoAfterYesHiddenOnesIncluded) {
   EXPECT_TRUE(AnyHolds(log, "dl-c"));
   EXPECT_TRUE(AnyHolds(log, "https://cf.example/wow/addons/charlie"));
   EXPECT_TRUE(AnyHolds(log, "  3" + LangUtf8("LangStatRemItem")));
+}
+
+// Removing the ticked rows under a filter moves the rows below up; each keeps its own hidden
+// state, so afterwards the table still shows exactly what the box says (a matching row that
+// moves up to a hidden place stays shown, a row that does not match stays hidden at a shown
+// place). The save stores every row shown, and so does the close.
+TEST_F(RemoveTest, AfterRemovingUnderAFilterTheTableShowsWhatTheBoxSays) {
+  struct Case {
+    QString filter;
+    std::vector<std::string> ticked, left, shown;
+  } cases[] = {
+      {"bag", {"Alpha", "Charlie", "Delta"}, {"Bagger"}, {"Bagger"}},
+      {"alpha", {"Alpha"}, {"Bagger", "Charlie", "Delta"}, {}},
+      {"elta", {"Bagger"}, {"Alpha", "Charlie", "Delta"}, {"Delta"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.filter));
+    FillTable(form_->Grid, kAddons);
+    for (int r = 1; r < form_->Grid.RowCount(); ++r) {
+      const bool ticked = std::count(c.ticked.begin(), c.ticked.end(), form_->Grid.Cell(3, r));
+      form_->Grid.SetCell(1, r, ticked ? "1" : "0");
+    }
+    form_->txtFilterText->setText(c.filter);
+    Ask::setNextAnswers({Ask::Answer::Button(QMessageBox::Yes)});
+    form_->cmdRemoveAddon->click();
+
+    EXPECT_EQ(Column(3), c.left);
+    EXPECT_EQ(form_->txtFilterText->text(), c.filter);
+    EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form_), c.shown);
+    EXPECT_EQ(form_->StatusBar1->panelText(0),
+              QString::number(c.ticked.size()) + LangText("LangStatRemItem") +
+                  QString::number(c.left.size()));
+    EXPECT_EQ(SavedNames(), c.left);
+    EXPECT_EQ(Occurrences(ReadFile(db_), " height=\"0\""), 0u);
+  }
+
+  CloseAndWait(*form_);
+  EXPECT_EQ(Occurrences(ReadFile(db_), " height=\"0\""), 0u);
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  EXPECT_EQ(Names(stored), (std::vector<std::string>{"Alpha", "Charlie", "Delta"}));
+  for (int r = 0; r < stored.RowCount(); ++r) EXPECT_FALSE(stored.HasOwnRowHeight(r)) << r;
 }
 
 TEST_F(RemoveTest, YesWithNothingSelectedStillLogsAndSaves) {

@@ -613,3 +613,36 @@ TEST_F(MainWindowTest, RowsSavedHiddenAreShownAtTheStartAndSavedShown) {
   ASSERT_EQ(stored.RowCount(), 4);
   for (int r = 1; r < 4; ++r) EXPECT_GT(stored.RowHeight(r), 0) << r;
 }
+
+// A title row stored at height 0 (a damaged or hand-written file) is the measure every shown
+// row takes: the start gives it the default height, so every row shows, and the close stores
+// no row hidden, the title row included.
+TEST_F(MainWindowTest, ATitleRowStoredAtHeightZeroStillShowsEveryRow) {
+  WriteSettings("en", 0);
+  const std::string database = app_.appFolder() + "addondb.xml";
+  {
+    TStringGrid g;
+    InitAddonTable(g);
+    FillTable(g, kThreeAddons);
+    g.SetRowHeight(0, 0);
+    g.SetRowHeight(2, 0);
+    SaveAddonDB(g);
+  }
+  ASSERT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 2u);
+
+  auto form = Start();
+  QApplication::processEvents();
+  ASSERT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+  EXPECT_EQ(form->Grid.RowHeight(0), form->Grid.DefaultRowHeight());
+  EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form),
+            (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+  EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "3");
+
+  CloseAndWait(*form);
+  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  ASSERT_EQ(Names(stored), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+  for (int r = 0; r < stored.RowCount(); ++r) EXPECT_FALSE(stored.HasOwnRowHeight(r)) << r;
+}

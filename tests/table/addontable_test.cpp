@@ -159,15 +159,6 @@ TEST_F(AddonTable, DeleteLastRowLeavesNoTextsBehind) {
   EXPECT_EQ(RowAt(3), TAddonRow{});
 }
 
-TEST_F(AddonTable, DeleteMovesTextsButNotRowHeights) {
-  FillNumbered(4);
-  grid.SetRowHeight(3, 0);  // hidden by a filter
-  DeleteGridRow(grid, 2);
-  EXPECT_EQ(grid.RowHeight(2), grid.DefaultRowHeight());
-  EXPECT_EQ(grid.RowHeight(3), 0);
-  EXPECT_EQ(grid.Cell(3, 3), "a4");
-}
-
 TEST_F(AddonTable, DeleteOutsideTheAddonRowsChangesNothing) {
   FillNumbered(2);
   for (int bad : {-1, 0, 3, 100}) {
@@ -198,18 +189,6 @@ TEST_F(AddonTable, LoadAndWriteCarryTheRunsChanges) {
   EXPECT_EQ(grid.Cell(7, 2), "New");
   EXPECT_EQ(Column(3), (Strings{"a1", "a2", "a3"}));
   EXPECT_EQ(grid.Row(), 1);
-}
-
-TEST_F(AddonTable, WriteAddonListShowsRowsAFilterHid) {
-  FillNumbered(4);
-  grid.SetRowHeight(2, 0);
-  grid.SetRowHeight(4, 0);
-  LoadAddonList(grid);
-  WriteAddonList(grid);
-  for (int r = 1; r < grid.RowCount(); ++r) {
-    EXPECT_FALSE(grid.HasOwnRowHeight(r)) << "row " << r;
-    EXPECT_EQ(grid.RowHeight(r), grid.DefaultRowHeight()) << "row " << r;
-  }
 }
 
 TEST_F(AddonTable, BulkOperationsSendOneNotice) {
@@ -396,6 +375,40 @@ TEST_F(AddonTable, RenumberWritesRowNumbers) {
   RenumberAddonList(grid);
   EXPECT_EQ(Column(0), (Strings{"1", "2", "3"}));
   EXPECT_EQ(grid.Cell(0, 0), "");
+}
+
+// A row hidden by the filter stays hidden with its addon wherever the rows move: through the
+// run's array and back, up after a removal (the removed row's height goes with it), along
+// with a sort; a row made later at a place that held a hidden row starts shown.
+TEST_F(AddonTable, RowHeightsTravelWithTheirRowsAndNoOtherRowInherits) {
+  FillNumbered(5);
+  grid.SetRowHeight(2, 0);
+  grid.SetRowHeight(4, 0);
+  grid.SetRowHeight(5, 7);
+  auto heightsByName = [&] {
+    std::vector<std::string> out;
+    for (int r = 1; r < grid.RowCount(); ++r)
+      out.push_back(grid.Cell(3, r) + "=" +
+                    (grid.HasOwnRowHeight(r) ? std::to_string(grid.RowHeight(r)) : "default"));
+    return out;
+  };
+
+  DeleteGridRow(grid, 1);
+  EXPECT_EQ(heightsByName(), (Strings{"a2=0", "a3=default", "a4=0", "a5=7"}));
+  DeleteGridRow(grid, 3);  // a hidden row goes with its height; a5 moves up with its own
+  EXPECT_EQ(heightsByName(), (Strings{"a2=0", "a3=default", "a5=7"}));
+  grid.TitleClick(3);
+  grid.TitleClick(3);  // by name, descending
+  EXPECT_EQ(heightsByName(), (Strings{"a5=7", "a3=default", "a2=0"}));
+
+  LoadAddonList(grid);
+  AddonList[3][7] = "New";  // the run changes texts, not the rows
+  WriteAddonList(grid);
+  EXPECT_EQ(heightsByName(), (Strings{"a5=7", "a3=default", "a2=0"}));
+
+  DeleteGridRow(grid, 3);
+  grid.SetRowCount(5);
+  EXPECT_EQ(heightsByName(), (Strings{"a5=7", "a3=default", "=default", "=default"}));
 }
 
 // The status a row had before a failed check is a note of the row: it goes wherever the
