@@ -4,11 +4,17 @@
 // a second start is turned away before it reads or writes any of the program's files: it asks
 // the running copy to come to the front, says that the program is already running, and ends.
 //
-// The guard is a lock file in the application folder. A lock whose process is gone (a copy
-// that crashed or was killed) is taken over at once, so it never blocks the next start; a
-// lock of a copy on another machine sharing the folder is left alone. The running copy also
-// listens on a local socket named after the folder, through which a later start asks it to
-// bring its window forward.
+// The guard is the lock file pellmarch.lock in the application folder. A running copy keeps a
+// native file lock on it for as long as it lives, and that alone decides: a start is turned
+// away only while a living process holds that lock. Any other lock file is taken over at
+// once, whatever it says (the id of a copy that crashed or was killed, a process id that now
+// belongs to another program or to a copy on another folder, the host name of another
+// machine, or of this one before it was renamed). A copy that is just starting has created
+// the file but not yet locked it or written its id; such a file, without a readable id, is
+// left alone for a moment before it is judged, so that copy keeps its lock.
+//
+// The running copy also listens on a local socket named after the folder, through which a
+// later start asks it to bring its window forward.
 #include <QLockFile>
 #include <QString>
 
@@ -49,7 +55,7 @@ class SingleInstance {
   static QString ChannelName(const QString& appFolder);
 
  private:
-  bool TakeLock();
+  Outcome TakeLock();
 
   QString folder_;
   QLockFile lock_;
