@@ -3,15 +3,19 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include <sys/un.h>
 
 #include "uAddonSites.h"
 #include "uDialogSeam.h"
@@ -85,9 +89,8 @@ SingleInstance::Outcome SingleInstance::TakeLock() {
 QString SingleInstance::LockFileName() { return QStringLiteral("pellmarch.lock"); }
 
 QString SingleInstance::ChannelName(const QString& appFolder) {
-  // The socket lives in the system's temporary folder, whose names are short; a digest of
-  // the folder's resolved path keeps "~/.config/Pellmarch/" and a symbolic link to it one
-  // channel, as they are one lock.
+  // A digest of the folder's resolved path keeps "~/.config/Pellmarch/" and a symbolic link to
+  // it one channel, as they are one lock, and keeps the name short.
   QString path = QFileInfo(appFolder).canonicalFilePath();
   if (path.isEmpty()) path = QDir::cleanPath(QFileInfo(appFolder).absoluteFilePath());
   const QByteArray digest =
@@ -95,16 +98,32 @@ QString SingleInstance::ChannelName(const QString& appFolder) {
   return QStringLiteral("pellmarch-") + QString::fromLatin1(digest);
 }
 
+QString SingleInstance::ChannelPath(const QString& appFolder) {
+  // The user's runtime folder belongs to the user alone (Qt accepts it only so), so nobody
+  // else can take the channel's name there first. Without a usable one: the temporary folder.
+  // Empty when neither gives a place whose path fits a socket address.
+  const QString name = ChannelName(appFolder);
+  for (const QString& folder :
+       {QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QDir::tempPath()}) {
+    if (folder.isEmpty()) continue;  // a temporary folder that does not exist is ""
+    const QString path = folder + u'/' + name;
+    if (static_cast<std::size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un{}.sun_path))
+      return path;
+  }
+  return {};
+}
+
 bool SingleInstance::ListenForRaise(std::function<void()> onRaise) {
   if (outcome_ != Outcome::First) return false;
+  const QString path = ChannelPath(folder_);
+  if (path.isEmpty()) return false;
   onRaise_ = std::move(onRaise);
-  const QString name = ChannelName(folder_);
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   // This copy holds the lock, so a socket of that name can only be left over from a copy
   // that ended without closing it.
-  QLocalServer::removeServer(name);
-  if (!server_->listen(name)) {
+  QLocalServer::removeServer(path);
+  if (!server_->listen(path)) {
     server_.reset();
     return false;
   }
@@ -123,13 +142,18 @@ bool SingleInstance::ListenForRaise(std::function<void()> onRaise) {
 }
 
 bool SingleInstance::AskRunningCopyToRaise(int timeoutMs) const {
+  const QString path = ChannelPath(folder_);
+  if (path.isEmpty()) return false;
+  // One time limit for the whole request. A channel without a listener (a copy that is still
+  // starting, or one that was killed and left its socket) refuses at once.
+  const QDeadlineTimer deadline(timeoutMs);
   QLocalSocket socket;
-  socket.connectToServer(ChannelName(folder_));
-  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) return false;
   socket.write(kRaiseRequest);
-  const bool sent = socket.waitForBytesWritten(timeoutMs);
+  const bool sent = socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+  // The request waits in the socket until the running copy reads it: nothing to wait for.
   socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
   return sent;
 }
 

@@ -13,8 +13,9 @@
 // the file but not yet locked it or written its id; such a file, without a readable id, is
 // left alone for a moment before it is judged, so that copy keeps its lock.
 //
-// The running copy also listens on a local socket named after the folder, through which a
-// later start asks it to bring its window forward.
+// The running copy also listens on a local socket named after the folder, in the user's
+// runtime folder (the temporary folder when there is no usable one), through which a later
+// start asks it to bring its window forward.
 #include <QLockFile>
 #include <QString>
 
@@ -47,12 +48,15 @@ class SingleInstance {
   bool ListenForRaise(std::function<void()> onRaise);
 
   // A turned-away start: asks the running copy to bring its window forward; false when it
-  // could not be reached within timeoutMs.
+  // could not be reached within timeoutMs (a channel nobody listens on answers at once).
   bool AskRunningCopyToRaise(int timeoutMs = 2000) const;
 
   static QString LockFileName();  // "pellmarch.lock"
   // The name of the raise channel of a folder: the same for every spelling of its path.
   static QString ChannelName(const QString& appFolder);
+  // Where that channel's socket lives: in the runtime folder, else the temporary folder;
+  // empty when there is no such place.
+  static QString ChannelPath(const QString& appFolder);
 
  private:
   Outcome TakeLock();

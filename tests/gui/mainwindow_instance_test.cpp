@@ -1,6 +1,7 @@
 // One copy per application folder: the lock, the box of a turned-away start, the raise of the
 // running window, and the program itself started twice as child processes.
 #include <QApplication>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSysInfo>
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstring>
+#include <pwd.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -417,4 +419,63 @@ TEST_F(SingleInstanceTest, ProgramTakesOverALockNoCopyHolds) {
   EXPECT_EQ(ReadFile(lockPath()), otherLock);
   EndProcess(helper);
   EndProcess(other);
+}
+
+// The raise channel is a socket in the user's own runtime folder, which nobody else can
+// enter, or in the temporary folder when there is no usable runtime folder; never in "/".
+TEST_F(SingleInstanceTest, RaiseChannelLivesInTheRuntimeFolder) {
+  WriteSettings("en", 0);
+  const QString channel = SingleInstance::ChannelName(folder());
+  const std::string user = ::getpwuid(::geteuid())->pw_name;
+  enum class Tmp { Unset, Missing, Folder };  // TMPDIR
+  struct Case {
+    const char* name;
+    bool runtimeUsable;  // else its default in the temporary folder belongs to another user
+    Tmp tmpdir;
+  };
+  const Case cases[] = {
+      {"TMPDIR unset", true, Tmp::Unset},
+      {"TMPDIR naming a folder that does not exist", true, Tmp::Missing},
+      {"no usable runtime folder", false, Tmp::Folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir runtime, tmp;
+    QProcessEnvironment env = ProgramEnvironment(app_.base().path(), runtime.path());
+    env.remove("TMPDIR");
+    if (c.tmpdir != Tmp::Unset)
+      env.insert("TMPDIR", QString::fromStdString(c.tmpdir == Tmp::Missing ? tmp / "missing"
+                                                                            : tmp.path()));
+    if (!c.runtimeUsable) {
+      env.remove("XDG_RUNTIME_DIR");
+      const std::string squatted = tmp / ("runtime-" + user);
+      fs::create_directory(squatted);
+      ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+    }
+    const std::string expected = (c.runtimeUsable ? runtime.path() : tmp.path()) + "/" +
+                                 channel.toStdString();
+    // Where a channel must not be; removed again should it be there.
+    struct Elsewhere {
+      std::vector<std::string> paths;
+      ~Elsewhere() {
+        for (const auto& p : paths) ::unlink(p.c_str());
+      }
+    } elsewhere{{"/" + channel.toStdString(), "/tmp/" + channel.toStdString()}};
+    if (!c.runtimeUsable) elsewhere.paths.push_back(runtime / channel.toStdString());
+
+    QProcess first;
+    ASSERT_TRUE(StartProgram(first, PELLMARCH_PROGRAM, env));
+    ASSERT_TRUE(WindowUp(first, app_.appFolder(), 1));
+    struct stat st {};
+    EXPECT_TRUE(WaitUntil([&] { return ::lstat(expected.c_str(), &st) == 0; })) << expected;
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(expected));
+    EXPECT_TRUE(probe.waitForConnected(5000)) << "nobody listens on " << expected;
+    probe.abort();
+    for (const auto& p : elsewhere.paths) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+    ExpectTurnedAway(env, app_.base().path());
+    EndProcess(first);
+    fs::remove_all(app_.appFolder() + "logfiles");
+  }
 }
