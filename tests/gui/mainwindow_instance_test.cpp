@@ -78,14 +78,6 @@ pid_t DeadPid() {
   return child;
 }
 
-// A lock file as a copy of the program on this machine leaves it.
-std::string LockContent(long long pid, const std::string& program) {
-  return std::to_string(pid) + "\n" + program + "\n" + QSysInfo::machineHostName().toStdString() +
-         "\n";
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 // A lock file as QLockFile writes it: process id, program name, host name, machine id, boot
 // id, one a line (older writers stop after the host name).
 std::string LockLines(const std::vector<std::string>& lines) {
@@ -93,6 +85,13 @@ std::string LockLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out += line + "\n";
   return out;
 }
+
+// A lock file as a copy of the program on this machine leaves it.
+std::string LockContent(long long pid, const std::string& program) {
+  return LockLines({std::to_string(pid), program, QSysInfo::machineHostName().toStdString()});
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // The environment of the program started as a child: the settings folder under `config`, its
 // own runtime folder, offscreen.
@@ -139,10 +138,22 @@ void EndProcess(QProcess& p) {
   p.waitForFinished(10000);
 }
 
+// Waits until nothing under root changes for a while: the running copies there are idle.
+Snapshot Still(const std::string& root) {
+  Snapshot now = Take(root);
+  for (int look = 0; look < 20; ++look) {
+    Pump(300);
+    Snapshot later = Take(root);
+    if (later == now) break;
+    now = std::move(later);
+  }
+  return now;
+}
+
 // A start that a living copy turns away: it ends by itself with the one box and changes no
 // file under root.
 void ExpectTurnedAway(const QProcessEnvironment& env, const std::string& root) {
-  const Snapshot before = Take(root);
+  const Snapshot before = Still(root);
   QProcess turned;
   ASSERT_TRUE(StartProgram(turned, PELLMARCH_SCRIPTED_PROGRAM, env));
   const bool ended = turned.waitForFinished(30000);
@@ -335,11 +346,6 @@ TEST_F(SingleInstanceTest, ProgramStartedTwiceOnOneFolder) {
   ASSERT_TRUE(StartProgram(first, PELLMARCH_PROGRAM, env));
   ASSERT_TRUE(WindowUp(first, app_.appFolder(), 1)) << ReadFile(log);
   EXPECT_EQ(lockHolder(), std::to_string(first.processId()));
-  Pump(500);
-  const Snapshot before = Take(app_.base().path());
-  Pump(300);
-  ASSERT_EQ(Describe(before, Take(app_.base().path())), "") << "the first copy is not idle";
-
   ExpectTurnedAway(env, app_.base().path());
   EXPECT_EQ(first.state(), QProcess::Running);
 
