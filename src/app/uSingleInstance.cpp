@@ -1,15 +1,21 @@
 #include "uSingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include <sys/un.h>
 
 #include "uAddonSites.h"
 #include "uDialogSeam.h"
@@ -20,6 +26,11 @@ namespace {
 // What a later start sends down the channel.
 constexpr char kRaiseRequest[] = "raise\n";
 
+// How long a lock file without a readable id may belong to a copy that is just starting.
+constexpr int kStartingCopyGraceMs = 1000;
+// How long a start goes on trying to take over a lock that no living copy holds.
+constexpr int kTakeOverMs = 2000;
+
 const char* const kAlreadyRunningKey = "LangMsgBoxAlreadyRunning";
 // For a program whose catalogues are missing altogether (every key reads its own name): the
 // English text itself.
@@ -29,24 +40,15 @@ const char* const kAlreadyRunningEnglish = "Pellmarch is already running.";
 
 SingleInstance::SingleInstance(const QString& appFolder)
     : folder_(appFolder), lock_(appFolder + LockFileName()) {
-  // The lock records the process that holds it. With no age limit a lock is never taken
-  // from a copy that still runs, however long it has been running; one whose process is
-  // gone counts as stale and is replaced by tryLock.
+  // No age limit: a lock is never taken from a copy that still runs, however long it has been
+  // running.
   lock_.setStaleLockTime(0);
   QDir().mkpath(appFolder);
-  if (TakeLock()) {
-    outcome_ = Outcome::First;
-    return;
-  }
-  if (lock_.error() == QLockFile::LockFailedError &&
-      QFileInfo(appFolder + LockFileName()).isFile()) {
-    outcome_ = Outcome::AlreadyRunning;
-    return;
-  }
+  outcome_ = TakeLock();
+  if (outcome_ != Outcome::Unguarded) return;
   // No lock can be made (a folder that refuses writing, something other than a file in its
   // place). That is no sign of another copy, so the start goes on unguarded; the window
   // reports its own failures to write as they happen.
-  outcome_ = Outcome::Unguarded;
   std::fprintf(stderr, "Pellmarch: cannot create the lock file %s; a second copy will not be "
                        "noticed.\n",
                qPrintable(QDir::toNativeSeparators(appFolder + LockFileName())));
@@ -54,25 +56,41 @@ SingleInstance::SingleInstance(const QString& appFolder)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::TakeLock() {
-  if (lock_.tryLock(0)) return true;
-  if (lock_.error() != QLockFile::LockFailedError) return false;
-  // A lock that names no process (a copy ended between creating the file and writing its
-  // id into it) is never judged stale by tryLock, and would turn every later start away.
-  // Removing it first takes the holder's file lock, which a living holder keeps from the
-  // moment it creates the file, so a copy that is just starting keeps its lock.
-  qint64 pid = 0;
-  QString host, program;
-  if (lock_.getLockInfo(&pid, &host, &program)) return false;
-  return lock_.removeStaleLockFile() && lock_.tryLock(0);
+SingleInstance::Outcome SingleInstance::TakeLock() {
+  const QString path = folder_ + LockFileName();
+  // A copy creates its lock file first and locks it a moment later, then writes its id into
+  // it. A file without a readable id is given that moment before it is judged; one whose id
+  // never comes was left by a copy that ended in between.
+  const QDeadlineTimer idGrace(kStartingCopyGraceMs);
+  // Other starts may take over the same lock meanwhile, and one of them then holds it.
+  const QDeadlineTimer giveUp(kStartingCopyGraceMs + kTakeOverMs);
+  while (!giveUp.hasExpired()) {
+    if (lock_.tryLock(0)) return Outcome::First;
+    if (lock_.error() != QLockFile::LockFailedError) return Outcome::Unguarded;
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) continue;  // given up meanwhile: try again
+    if (!file.isFile()) return Outcome::Unguarded;
+    qint64 pid = 0;
+    QString host, program;
+    if (!lock_.getLockInfo(&pid, &host, &program) && !idGrace.hasExpired()) {
+      QThread::msleep(10);
+      continue;
+    }
+    // What the file says (a process id since reused by another program, a copy on another
+    // folder, the host name of another machine or of this one before it was renamed) decides
+    // nothing: a living holder keeps the file locked, and then the removal fails.
+    if (lock_.removeStaleLockFile()) continue;
+    if (QFileInfo::exists(path)) return Outcome::AlreadyRunning;
+  }
+  // Lock files that keep coming and going: other copies starting on the folder.
+  return Outcome::AlreadyRunning;
 }
 
 QString SingleInstance::LockFileName() { return QStringLiteral("pellmarch.lock"); }
 
 QString SingleInstance::ChannelName(const QString& appFolder) {
-  // The socket lives in the system's temporary folder, whose names are short; a digest of
-  // the folder's resolved path keeps "~/.config/Pellmarch/" and a symbolic link to it one
-  // channel, as they are one lock.
+  // A digest of the folder's resolved path keeps "~/.config/Pellmarch/" and a symbolic link to
+  // it one channel, as they are one lock, and keeps the name short.
   QString path = QFileInfo(appFolder).canonicalFilePath();
   if (path.isEmpty()) path = QDir::cleanPath(QFileInfo(appFolder).absoluteFilePath());
   const QByteArray digest =
@@ -80,16 +98,32 @@ QString SingleInstance::ChannelName(const QString& appFolder) {
   return QStringLiteral("pellmarch-") + QString::fromLatin1(digest);
 }
 
+QString SingleInstance::ChannelPath(const QString& appFolder) {
+  // The user's runtime folder belongs to the user alone (Qt accepts it only so), so nobody
+  // else can take the channel's name there first. Without a usable one: the temporary folder.
+  // Empty when neither gives a place whose path fits a socket address.
+  const QString name = ChannelName(appFolder);
+  for (const QString& folder :
+       {QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QDir::tempPath()}) {
+    if (folder.isEmpty()) continue;  // a temporary folder that does not exist is ""
+    const QString path = folder + u'/' + name;
+    if (static_cast<std::size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un{}.sun_path))
+      return path;
+  }
+  return {};
+}
+
 bool SingleInstance::ListenForRaise(std::function<void()> onRaise) {
   if (outcome_ != Outcome::First) return false;
+  const QString path = ChannelPath(folder_);
+  if (path.isEmpty()) return false;
   onRaise_ = std::move(onRaise);
-  const QString name = ChannelName(folder_);
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   // This copy holds the lock, so a socket of that name can only be left over from a copy
   // that ended without closing it.
-  QLocalServer::removeServer(name);
-  if (!server_->listen(name)) {
+  QLocalServer::removeServer(path);
+  if (!server_->listen(path)) {
     server_.reset();
     return false;
   }
@@ -108,13 +142,18 @@ bool SingleInstance::ListenForRaise(std::function<void()> onRaise) {
 }
 
 bool SingleInstance::AskRunningCopyToRaise(int timeoutMs) const {
+  const QString path = ChannelPath(folder_);
+  if (path.isEmpty()) return false;
+  // One time limit for the whole request. A channel without a listener (a copy that is still
+  // starting, or one that was killed and left its socket) refuses at once.
+  const QDeadlineTimer deadline(timeoutMs);
   QLocalSocket socket;
-  socket.connectToServer(ChannelName(folder_));
-  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) return false;
   socket.write(kRaiseRequest);
-  const bool sent = socket.waitForBytesWritten(timeoutMs);
+  const bool sent = socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+  // The request waits in the socket until the running copy reads it: nothing to wait for.
   socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
   return sent;
 }
 

@@ -4,11 +4,18 @@
 // a second start is turned away before it reads or writes any of the program's files: it asks
 // the running copy to come to the front, says that the program is already running, and ends.
 //
-// The guard is a lock file in the application folder. A lock whose process is gone (a copy
-// that crashed or was killed) is taken over at once, so it never blocks the next start; a
-// lock of a copy on another machine sharing the folder is left alone. The running copy also
-// listens on a local socket named after the folder, through which a later start asks it to
-// bring its window forward.
+// The guard is the lock file pellmarch.lock in the application folder. A running copy keeps a
+// native file lock on it for as long as it lives, and that alone decides: a start is turned
+// away only while a living process holds that lock. Any other lock file is taken over at
+// once, whatever it says (the id of a copy that crashed or was killed, a process id that now
+// belongs to another program or to a copy on another folder, the host name of another
+// machine, or of this one before it was renamed). A copy that is just starting has created
+// the file but not yet locked it or written its id; such a file, without a readable id, is
+// left alone for a moment before it is judged, so that copy keeps its lock.
+//
+// The running copy also listens on a local socket named after the folder, in the user's
+// runtime folder (the temporary folder when there is no usable one), through which a later
+// start asks it to bring its window forward.
 #include <QLockFile>
 #include <QString>
 
@@ -41,15 +48,18 @@ class SingleInstance {
   bool ListenForRaise(std::function<void()> onRaise);
 
   // A turned-away start: asks the running copy to bring its window forward; false when it
-  // could not be reached within timeoutMs.
+  // could not be reached within timeoutMs (a channel nobody listens on answers at once).
   bool AskRunningCopyToRaise(int timeoutMs = 2000) const;
 
   static QString LockFileName();  // "pellmarch.lock"
   // The name of the raise channel of a folder: the same for every spelling of its path.
   static QString ChannelName(const QString& appFolder);
+  // Where that channel's socket lives: in the runtime folder, else the temporary folder;
+  // empty when there is no such place.
+  static QString ChannelPath(const QString& appFolder);
 
  private:
-  bool TakeLock();
+  Outcome TakeLock();
 
   QString folder_;
   QLockFile lock_;

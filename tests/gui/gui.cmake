@@ -1,13 +1,13 @@
 # Tests of the main window, driven through the real TForm1 on the offscreen platform. Every
 # modal box is answered through the dialog seam, so nothing waits for a person.
-find_package(Qt6 REQUIRED COMPONENTS Test)
+find_package(Qt6 REQUIRED COMPONENTS Test Network)
 file(GLOB mainwindow_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/mainwindow_*_test.cpp)
 add_executable(mainwindow_tests ${mainwindow_test_sources} ${CMAKE_CURRENT_LIST_DIR}/GuiTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuiTestSupport.cpp)
 set_target_properties(mainwindow_tests PROPERTIES AUTOMOC ON)
 target_include_directories(mainwindow_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(mainwindow_tests PRIVATE pellmarch_mainwindow pellmarch_instance
-  pellmarch_testsupport GTest::gtest Qt6::Test Qt6::Widgets)
+  pellmarch_testsupport GTest::gtest Qt6::Test Qt6::Widgets Qt6::Network)
 
 # A twin of the program for the tests that start it as a child: built from the program's own
 # entry, with its boxes answered at once and printed (ScriptedBoxesChild.cpp), so no box

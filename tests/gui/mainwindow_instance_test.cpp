@@ -1,8 +1,7 @@
 // One copy per application folder: the lock, the box of a turned-away start, the raise of the
 // running window, and the program itself started twice as child processes.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSysInfo>
@@ -12,8 +11,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include <charconv>
 #include <csignal>
+#include <cstring>
+#include <pwd.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,13 +78,93 @@ pid_t DeadPid() {
   return child;
 }
 
+// A lock file as QLockFile writes it: process id, program name, host name, machine id, boot
+// id, one a line (older writers stop after the host name).
+std::string LockLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
 // A lock file as a copy of the program on this machine leaves it.
 std::string LockContent(long long pid, const std::string& program) {
-  return std::to_string(pid) + "\n" + program + "\n" + QSysInfo::machineHostName().toStdString() +
-         "\n";
+  return LockLines({std::to_string(pid), program, QSysInfo::machineHostName().toStdString()});
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The environment of the program started as a child: the settings folder under `config`, its
+// own runtime folder, offscreen.
+QProcessEnvironment ProgramEnvironment(const std::string& config, const std::string& runtime) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(config));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  return env;
+}
+
+bool StartProgram(QProcess& p, const char* program, const QProcessEnvironment& env) {
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(QString::fromUtf8(program), {});
+  return p.waitForStarted(10000);
+}
+
+// The start lines in the log of the folder: a line of 60 "=" for every start.
+int StartsInLog(const std::string& appFolder) {
+  int n = 0;
+  const std::string text = ReadFile(appFolder + "logfiles/pmr.log");
+  for (std::size_t at = 0; (at = text.find(std::string(60, '='), at)) != std::string::npos;
+       at += 60)
+    ++n;
+  return n;
+}
+
+// Waits until the log of the folder holds `starts` starts, the last one with its block ended:
+// the window of that start is up and idle. False at once when p ends instead.
+bool WindowUp(const QProcess& p, const std::string& appFolder, int starts) {
+  const auto up = [&] {
+    const std::string text = ReadFile(appFolder + "logfiles/pmr.log");
+    return StartsInLog(appFolder) == starts &&
+           text.rfind(std::string(60, '-')) > text.rfind(std::string(60, '='));
+  };
+  WaitUntil([&] { return p.state() != QProcess::Running || up(); });
+  return p.state() == QProcess::Running && up();
+}
+
+void EndProcess(QProcess& p) {
+  if (p.state() == QProcess::NotRunning) return;
+  p.kill();
+  p.waitForFinished(10000);
+}
+
+// Waits until nothing under root changes for a while: the running copies there are idle.
+Snapshot Still(const std::string& root) {
+  Snapshot now = Take(root);
+  for (int look = 0; look < 20; ++look) {
+    Pump(300);
+    Snapshot later = Take(root);
+    if (later == now) break;
+    now = std::move(later);
+  }
+  return now;
+}
+
+// A start that a living copy turns away: it ends by itself with the one box and changes no
+// file under root.
+void ExpectTurnedAway(const QProcessEnvironment& env, const std::string& root) {
+  const Snapshot before = Still(root);
+  QProcess turned;
+  ASSERT_TRUE(StartProgram(turned, PELLMARCH_SCRIPTED_PROGRAM, env));
+  const bool ended = turned.waitForFinished(30000);
+  EndProcess(turned);
+  ASSERT_TRUE(ended) << "the start was not turned away";
+  EXPECT_EQ(turned.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(turned.exitCode(), 0);
+  EXPECT_EQ(turned.readAllStandardOutput().toStdString(),
+            "ASK Information Pellmarch | Pellmarch is already running.\n");
+  EXPECT_EQ(Describe(before, Take(root)), "");
+}
 
 class SingleInstanceTest : public MainWindowTest {
  protected:
@@ -147,6 +232,37 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedWhileTheFirstLivesAndWritesNothing
   EXPECT_EQ(next.outcome(), SingleInstance::Outcome::First);
 }
 
+// A copy that is just starting has made its lock file, but not yet locked it or written its
+// id into it; it does both a moment later. The start meanwhile must leave that lock alone.
+TEST_F(SingleInstanceTest, LockOfACopyThatIsJustStartingIsKept) {
+  fs::create_directories(app_.appFolder());
+  const std::string lock = lockPath();
+  WriteFile(lock, "");
+  // Everything the starting copy needs is made before it forks: it only makes system calls.
+  const std::string rest = "\npellmarch\n" + QSysInfo::machineHostName().toStdString() + "\n";
+  const pid_t starting = ::fork();
+  if (starting == 0) {
+    ::usleep(50000);
+    const int fd = ::open(lock.c_str(), O_RDWR);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
+    char text[256];
+    char* end = std::to_chars(text, text + 32, static_cast<long long>(::getpid())).ptr;
+    std::memcpy(end, rest.data(), rest.size());
+    if (::write(fd, text, static_cast<std::size_t>(end - text) + rest.size()) < 0) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  {
+    SingleInstance second(folder());
+    EXPECT_EQ(second.outcome(), SingleInstance::Outcome::AlreadyRunning);
+  }
+  EXPECT_EQ(ReadFile(lock), std::to_string(starting) + rest);
+  ::kill(starting, SIGKILL);
+  int status = 0;
+  ::waitpid(starting, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the starting copy could not take its lock";
+}
+
 TEST_F(SingleInstanceTest, BoxTextFollowsTheStoredLanguageWithoutWritingAnything) {
   struct Case {
     const char* name;
@@ -208,6 +324,7 @@ TEST_F(SingleInstanceTest, TurnedAwayStartRaisesTheRunningWindowAndSaysSo) {
   SetLanguage("en");
 }
 
+
 // The program itself, as a person starts it twice: the second start ends by itself and leaves
 // every file of the first as it was; after the first is killed, its lock does not stop the
 // next start.
@@ -220,58 +337,16 @@ TEST_F(SingleInstanceTest, ProgramStartedTwiceOnOneFolder) {
                    "https://x/a.zip", "Curseforge", "Ok"}});
     SaveAddonDB(g);
   }
-  // The killed copies cannot remove their raise channel's socket from the temporary folder.
-  struct RemoveChannel {
-    QString path;
-    ~RemoveChannel() { QFile::remove(path); }
-  } removeChannel{QDir::tempPath() + u'/' + SingleInstance::ChannelName(folder())};
-
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(app_.base().path()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  const auto start = [&](QProcess& p, const char* program) {
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QString::fromUtf8(program), {});
-    return p.waitForStarted(10000);
-  };
+  const TempDir runtime;  // takes the channel sockets the killed copies leave
+  const QProcessEnvironment env = ProgramEnvironment(app_.base().path(), runtime.path());
   const std::string log = app_.appFolder() + "logfiles/pmr.log";
-  const auto startsInLog = [&] {
-    int n = 0;
-    const std::string text = ReadFile(log);
-    for (std::size_t at = 0; (at = text.find(std::string(60, '='), at)) != std::string::npos;
-         at += 60)
-      ++n;
-    return n;
-  };
-  const auto runningWith = [&](const QProcess& p, int starts) {
-    return WaitUntil([&] {
-      const std::string text = ReadFile(log);
-      return p.state() == QProcess::Running && startsInLog() == starts &&
-             text.rfind(std::string(60, '-')) > text.rfind(std::string(60, '='));
-    });
-  };
   const auto lockHolder = [&] { return FirstLine(ReadFile(lockPath())); };
 
   QProcess first;
-  ASSERT_TRUE(start(first, PELLMARCH_PROGRAM));
-  ASSERT_TRUE(runningWith(first, 1)) << ReadFile(log);
+  ASSERT_TRUE(StartProgram(first, PELLMARCH_PROGRAM, env));
+  ASSERT_TRUE(WindowUp(first, app_.appFolder(), 1)) << ReadFile(log);
   EXPECT_EQ(lockHolder(), std::to_string(first.processId()));
-  Pump(500);
-  const Snapshot before = Take(app_.base().path());
-  Pump(300);
-  ASSERT_EQ(Describe(before, Take(app_.base().path())), "") << "the first copy is not idle";
-
-  QProcess second;
-  ASSERT_TRUE(start(second, PELLMARCH_SCRIPTED_PROGRAM));
-  const bool ended = second.waitForFinished(30000);
-  if (!ended) second.kill(), second.waitForFinished(5000);
-  ASSERT_TRUE(ended) << "the second copy kept running";
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_EQ(second.readAllStandardOutput().toStdString(),
-            "ASK Information Pellmarch | Pellmarch is already running.\n");
-  EXPECT_EQ(Describe(before, Take(app_.base().path())), "");
+  ExpectTurnedAway(env, app_.base().path());
   EXPECT_EQ(first.state(), QProcess::Running);
 
   // Killed without a chance to clean up: its lock stays behind.
@@ -281,9 +356,132 @@ TEST_F(SingleInstanceTest, ProgramStartedTwiceOnOneFolder) {
   EXPECT_EQ(lockHolder(), killed);
 
   QProcess next;
-  ASSERT_TRUE(start(next, PELLMARCH_PROGRAM));
-  EXPECT_TRUE(runningWith(next, 2)) << ReadFile(log);
+  ASSERT_TRUE(StartProgram(next, PELLMARCH_PROGRAM, env));
+  EXPECT_TRUE(WindowUp(next, app_.appFolder(), 2)) << ReadFile(log);
   EXPECT_TRUE(WaitUntil([&] { return lockHolder() == std::to_string(next.processId()); }));
-  next.kill();
-  next.waitForFinished(10000);
+  EndProcess(next);
+}
+
+// Whatever a lock file says, only a living copy that holds it turns a start away. Each lock
+// below is held by no copy on its folder: the start goes on as if there were none, takes the
+// lock over and then turns the next start away itself.
+TEST_F(SingleInstanceTest, ProgramTakesOverALockNoCopyHolds) {
+  const std::string host = QSysInfo::machineHostName().toStdString();
+  const std::string machineId = QSysInfo::machineUniqueId().toStdString();
+  const std::string bootId = QSysInfo::bootUniqueId().toStdString();
+
+  // A copy of the program running on another settings folder (the fixture's own).
+  WriteSettings("en", 0);
+  const TempDir otherRuntime;
+  QProcess other;
+  ASSERT_TRUE(StartProgram(other, PELLMARCH_PROGRAM,
+                           ProgramEnvironment(app_.base().path(), otherRuntime.path())));
+  ASSERT_TRUE(WindowUp(other, app_.appFolder(), 1));
+  const std::string otherLock = ReadFile(lockPath());
+  ASSERT_EQ(FirstLine(otherLock), std::to_string(other.processId()));
+  // Some other program that runs under the name of this one.
+  const TempDir helperFolder;
+  const std::string helperProgram = helperFolder / "pellmarch";
+  fs::copy_file("/bin/sleep", helperProgram);
+  QProcess helper;
+  helper.start(QString::fromStdString(helperProgram), {"120"});
+  ASSERT_TRUE(helper.waitForStarted(10000));
+  const std::string helperPid = std::to_string(helper.processId());
+
+  struct Case {
+    const char* name;
+    std::string lock;
+  };
+  const Case cases[] = {
+      {"a folder restored from another machine",
+       LockLines({std::to_string(DeadPid()), "pellmarch", "another-machine",
+                  "0123456789abcdef0123456789abcdef", "11111111-2222-3333-4444-555555555555"})},
+      {"a lock from before the machine was renamed, without machine ids",
+       LockLines({std::to_string(DeadPid()), "pellmarch", host + "-old"})},
+      {"the lock of a copy that runs on another settings folder", otherLock},
+      {"a process id now used by another program named pellmarch",
+       LockLines({helperPid, "pellmarch", host, machineId, bootId})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedAppFolder rowApp;
+    const std::string appFolder = rowApp.appFolder();
+    WriteSettings("en", 0);
+    WriteFile(appFolder + "pellmarch.lock", c.lock);
+    const TempDir runtime;
+    const QProcessEnvironment env = ProgramEnvironment(rowApp.base().path(), runtime.path());
+
+    QProcess start;
+    ASSERT_TRUE(StartProgram(start, PELLMARCH_SCRIPTED_PROGRAM, env));
+    EXPECT_TRUE(WindowUp(start, appFolder, 1)) << start.readAllStandardOutput().toStdString();
+    EXPECT_EQ(start.readAllStandardOutput().toStdString(), "") << "a box was shown";
+    EXPECT_EQ(FirstLine(ReadFile(appFolder + "pellmarch.lock")),
+              std::to_string(start.processId()));
+    if (start.state() == QProcess::Running) ExpectTurnedAway(env, rowApp.base().path());
+    EXPECT_EQ(start.state(), QProcess::Running);
+    EndProcess(start);
+  }
+  EXPECT_EQ(other.state(), QProcess::Running) << "a copy on another folder was disturbed";
+  EXPECT_EQ(ReadFile(lockPath()), otherLock);
+  EndProcess(helper);
+  EndProcess(other);
+}
+
+// The raise channel is a socket in the user's own runtime folder, which nobody else can
+// enter, or in the temporary folder when there is no usable runtime folder; never in "/".
+TEST_F(SingleInstanceTest, RaiseChannelLivesInTheRuntimeFolder) {
+  WriteSettings("en", 0);
+  const QString channel = SingleInstance::ChannelName(folder());
+  const std::string user = ::getpwuid(::geteuid())->pw_name;
+  enum class Tmp { Unset, Missing, Folder };  // TMPDIR
+  struct Case {
+    const char* name;
+    bool runtimeUsable;  // else its default in the temporary folder belongs to another user
+    Tmp tmpdir;
+  };
+  const Case cases[] = {
+      {"TMPDIR unset", true, Tmp::Unset},
+      {"TMPDIR naming a folder that does not exist", true, Tmp::Missing},
+      {"no usable runtime folder", false, Tmp::Folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir runtime, tmp;
+    QProcessEnvironment env = ProgramEnvironment(app_.base().path(), runtime.path());
+    env.remove("TMPDIR");
+    if (c.tmpdir != Tmp::Unset)
+      env.insert("TMPDIR", QString::fromStdString(c.tmpdir == Tmp::Missing ? tmp / "missing"
+                                                                            : tmp.path()));
+    if (!c.runtimeUsable) {
+      env.remove("XDG_RUNTIME_DIR");
+      const std::string squatted = tmp / ("runtime-" + user);
+      fs::create_directory(squatted);
+      ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+    }
+    const std::string expected = (c.runtimeUsable ? runtime.path() : tmp.path()) + "/" +
+                                 channel.toStdString();
+    // Where a channel must not be; removed again should it be there.
+    struct Elsewhere {
+      std::vector<std::string> paths;
+      ~Elsewhere() {
+        for (const auto& p : paths) ::unlink(p.c_str());
+      }
+    } elsewhere{{"/" + channel.toStdString(), "/tmp/" + channel.toStdString()}};
+    if (!c.runtimeUsable) elsewhere.paths.push_back(runtime / channel.toStdString());
+
+    QProcess first;
+    ASSERT_TRUE(StartProgram(first, PELLMARCH_PROGRAM, env));
+    ASSERT_TRUE(WindowUp(first, app_.appFolder(), 1));
+    struct stat st {};
+    EXPECT_TRUE(WaitUntil([&] { return ::lstat(expected.c_str(), &st) == 0; })) << expected;
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(expected));
+    EXPECT_TRUE(probe.waitForConnected(5000)) << "nobody listens on " << expected;
+    probe.abort();
+    for (const auto& p : elsewhere.paths) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+    ExpectTurnedAway(env, app_.base().path());
+    EndProcess(first);
+    fs::remove_all(app_.appFolder() + "logfiles");
+  }
 }
