@@ -48,6 +48,14 @@ int32_t CompareBytes(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+constexpr int32_t kNoteFields = static_cast<int32_t>(std::tuple_size_v<TAddonRow>);
+
+// The notes of grid row from onto row to, every slot (to's own notes go).
+void MoveRowNotes(TStringGrid& grid, int32_t from, int32_t to) {
+  for (int32_t f = FirstNoteField; f < kNoteFields; ++f)
+    grid.SetRowNote(to, grid.RowNote(from, f - FirstNoteField), f - FirstNoteField);
+}
+
 void SetSelectColumn(TStringGrid& grid, const char* value) {
   {
     GridUpdate block(grid);
@@ -106,7 +114,8 @@ void LoadAddonList(const TStringGrid& grid) {
     AddonList.resize(static_cast<std::size_t>(std::max(0, grid.RowCount())));
     for (int r = 0; r < grid.RowCount(); ++r) {
       for (int c = 0; c <= LastCol; ++c) AddonList[r][c] = grid.Cell(c, r);
-      AddonList[r][StatusBeforeErrorField] = grid.RowNote(r);
+      for (int f = FirstNoteField; f < kNoteFields; ++f)
+        AddonList[r][f] = grid.RowNote(r, f - FirstNoteField);
     }
   } catch (...) {
     ShowErrorBox("Error in Procedure LoadAddonList.");
@@ -123,7 +132,8 @@ void WriteAddonList(TStringGrid& grid) {
     grid.SetRow(row - 1);
     grid.SetRowCount(row + 1);
     for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, row, AddonList[r][c]);
-    grid.SetRowNote(row, AddonList[r][StatusBeforeErrorField]);
+    for (int f = FirstNoteField; f < kNoteFields; ++f)
+      grid.SetRowNote(row, AddonList[r][f], f - FirstNoteField);
   }
   grid.SetRow(grid.RowCount() > 1 ? 1 : 0);
 }
@@ -157,10 +167,11 @@ void DeleteGridRow(TStringGrid& grid, int32_t row) {
   int last = grid.RowCount() - 1;
   for (int i = row; i < last; ++i) {
     for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, i, grid.Cell(c, i + 1));
-    grid.SetRowNote(i, grid.RowNote(i + 1));
+    MoveRowNotes(grid, i + 1, i);
   }
   for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, last, std::string());
-  grid.SetRowNote(last, std::string());
+  for (int f = FirstNoteField; f < kNoteFields; ++f)
+    grid.SetRowNote(last, std::string(), f - FirstNoteField);
   grid.SetRowCount(last);
 }
 

@@ -109,7 +109,7 @@ class TChkAddUpdThread : public TAddUpdThread {
   // Reads one selected row's page, and whatever else the row lacks, and records what it
   // found; the row's status follows from that.
   void CheckRow(TAddonRow& row, const std::string& address);
-  void MarkUnreadable(TAddonRow& row, const std::string& address);
+  void MarkError(TAddonRow& row, const char* logKey, const std::string& address);
   void MarkNew(TAddonRow& row, const std::string& version, const std::string& link);
 };
 
