@@ -305,6 +305,18 @@ Um zu einer früheren Liste zurückzukehren, beenden Sie Pellmarch und kopieren 
         <source>LangStatLogPageUnreadable</source>
         <translation>Seite konnte nicht gelesen werden:</translation>
     </message>
+    <message id="LangStatLogPageNoVersion">
+        <source>LangStatLogPageNoVersion</source>
+        <translation>Seite enthält keine Version:</translation>
+    </message>
+    <message id="LangStatLogPageNoLink">
+        <source>LangStatLogPageNoLink</source>
+        <translation>Seite enthält keinen Download-Link:</translation>
+    </message>
+    <message id="LangStatLogPageNoName">
+        <source>LangStatLogPageNoName</source>
+        <translation>Seite enthält keinen Addon-Namen:</translation>
+    </message>
     <message id="LangStatLogInstallFailed">
         <source>LangStatLogInstallFailed</source>
         <translation>Installation fehlgeschlagen:</translation>

@@ -305,6 +305,18 @@ To go back to an earlier list, close Pellmarch and copy one of the backups (addo
         <source>LangStatLogPageUnreadable</source>
         <translation>Page could not be read:</translation>
     </message>
+    <message id="LangStatLogPageNoVersion">
+        <source>LangStatLogPageNoVersion</source>
+        <translation>Page holds no version:</translation>
+    </message>
+    <message id="LangStatLogPageNoLink">
+        <source>LangStatLogPageNoLink</source>
+        <translation>Page holds no download link:</translation>
+    </message>
+    <message id="LangStatLogPageNoName">
+        <source>LangStatLogPageNoName</source>
+        <translation>Page holds no addon name:</translation>
+    </message>
     <message id="LangStatLogInstallFailed">
         <source>LangStatLogInstallFailed</source>
         <translation>Installation failed:</translation>

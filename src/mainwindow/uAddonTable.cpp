@@ -48,6 +48,8 @@ int32_t CompareBytes(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+constexpr int32_t kNoteFields = static_cast<int32_t>(std::tuple_size_v<TAddonRow>);
+
 void SetSelectColumn(TStringGrid& grid, const char* value) {
   {
     GridUpdate block(grid);
@@ -106,7 +108,8 @@ void LoadAddonList(const TStringGrid& grid) {
     AddonList.resize(static_cast<std::size_t>(std::max(0, grid.RowCount())));
     for (int r = 0; r < grid.RowCount(); ++r) {
       for (int c = 0; c <= LastCol; ++c) AddonList[r][c] = grid.Cell(c, r);
-      AddonList[r][StatusBeforeErrorField] = grid.RowNote(r);
+      for (int f = FirstNoteField; f < kNoteFields; ++f)
+        AddonList[r][f] = grid.RowNote(r, f - FirstNoteField);
     }
   } catch (...) {
     ShowErrorBox("Error in Procedure LoadAddonList.");
@@ -127,7 +130,8 @@ void WriteAddonList(TStringGrid& grid) {
     grid.SetRow(row - 1);
     grid.SetRowCount(row + 1);
     for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, row, AddonList[r][c]);
-    grid.SetRowNote(row, AddonList[r][StatusBeforeErrorField]);
+    for (int f = FirstNoteField; f < kNoteFields; ++f)
+      grid.SetRowNote(row, AddonList[r][f], f - FirstNoteField);
     if (r < heights.size()) grid.SetRowHeight(row, heights[r]);
   }
   grid.SetRow(grid.RowCount() > 1 ? 1 : 0);

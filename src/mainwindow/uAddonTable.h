@@ -10,14 +10,20 @@
 #include "StringGrid.h"
 
 // Field 0 running number, 1 selected, 2 page address, 3 name, 4 version, 5 download link,
-// 6 source, 7 status: the table's columns. Field 8 is no column: while the row is "Error",
-// the status it had before the failed read that marked it, empty when that is not known
-// (a row added or loaded as "Error"). It travels with the row as the row's note in the
-// table and lives for the session only.
-using TAddonRow = std::array<std::string, 9>;
+// 6 source, 7 status: the table's columns. The fields after them are no columns; they
+// travel with the row as its notes in the table (field f in note slot f - FirstNoteField)
+// and live for the session only:
+// - 8: while the row is "Error", the status it had before the failed read that marked it,
+//   empty when that is not known (a row added or loaded as "Error");
+// - 9: "1" after an installation from the row's download link failed, until a check has
+//   read the link again or an installation has gone through. A link loaded from the file
+//   is trusted until it fails: nothing is guessed from its text.
+using TAddonRow = std::array<std::string, 10>;
 
 constexpr int32_t LastCol = 7;
+constexpr int32_t FirstNoteField = 8;
 constexpr int32_t StatusBeforeErrorField = 8;
+constexpr int32_t InstallFailedField = 9;
 
 // Shared values of the main-window module (main thread, except AddonList during a run).
 extern std::vector<TAddonRow> AddonList;

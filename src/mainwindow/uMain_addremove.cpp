@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "AddonFields.h"
 #include "uAddNew.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
@@ -119,19 +120,19 @@ bool TForm1::AddEntriesFromDialog() {
 
     SetStatusText(LangText("LangStatAddStepB"));
     KeepWindowAlive();
-    Grid.SetCell(3, r, GetAddonName(address));
+    Grid.SetCell(3, r, ReadNameField(address).value);
     KeepWindowAlive();
     ProgressBar1->setValue(2);
 
     SetStatusText(LangText("LangStatAddStepC"));
     KeepWindowAlive();
-    Grid.SetCell(4, r, GetAddonVersion(address));
+    Grid.SetCell(4, r, ReadVersionField(address).value);
     KeepWindowAlive();
     ProgressBar1->setValue(3);
 
     SetStatusText(LangText("LangStatAddStepD"));
     KeepWindowAlive();
-    Grid.SetCell(5, r, GetDownloadURL(address));
+    Grid.SetCell(5, r, ReadLinkField(address).value);
     KeepWindowAlive();
     ProgressBar1->setValue(4);
     KeepWindowAlive();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "AddonFields.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uDialogSeam.h"
@@ -128,21 +129,21 @@ TChkAddUpdThread::TChkAddUpdThread(bool CreateSuspended) {
 
 namespace {
 
-bool AnyFieldMissing(const TAddonRow& row) {
-  for (int j = 1; j <= 6; ++j)
-    if (row[j] == kNotAvailable) return true;
-  return false;
+// The log line's key for a field the check needed and did not read: a page that could not
+// be read, or one that was read and did not hold the field.
+const char* NotReadKey(const FieldRead& read, const char* notOnPageKey) {
+  return read.outcome == FieldOutcome::Unreadable ? "LangStatLogPageUnreadable" : notOnPageKey;
 }
 
 }  // namespace
 
-// A page that cannot be read tells nothing about the addon: the row keeps the version and
-// link last stored (the ones installed, or still to be installed), is marked "Error" and is
-// not counted, and the next check reads it again. The status from before the first failed
-// read stays with the row, so a later good read that finds nothing new gives it back: after
-// an outage an up-to-date row is "Ok" again and is not offered for installing.
-void TChkAddUpdThread::MarkUnreadable(TAddonRow& row, const std::string& address) {
-  WriteLog("    " + LangUtf8("LangStatLogPageUnreadable"), address);
+// A row whose pages tell nothing about the addon keeps the version and link last stored (the
+// ones installed, or still to be installed), is marked "Error" and is not counted, and the
+// next check reads it again. The status from before the first failed read stays with the
+// row, so a later good read that finds nothing new gives it back: after an outage an
+// up-to-date row is "Ok" again and is not offered for installing.
+void TChkAddUpdThread::MarkError(TAddonRow& row, const char* logKey, const std::string& address) {
+  WriteLog("    " + LangUtf8(logKey), address);
   if (row[7] != "Error") row[StatusBeforeErrorField] = row[7];
   row[7] = "Error";
 }
@@ -160,49 +161,61 @@ void TChkAddUpdThread::MarkNew(TAddonRow& row, const std::string& version,
   row[StatusBeforeErrorField].clear();
 }
 
-// Every field a reader can give is read again where the row holds "n/a" (a row added while
-// its site was down has no name, version or link), and a read answering "n/a" never
-// replaces a stored value. A new version counts only once its download link has been read
-// as well. The status then follows what the row holds: "Error" while anything is missing.
+// What counts as read is the rule of AddonFields: a field not read never replaces a stored
+// value. A healthy row costs its version page alone; the rest is read where the row needs
+// it: the link for a new version, for a link the row lacks and after an installation from
+// the stored link failed; the name where the row lacks one. An "Error" row has every field
+// read again once its version page is right, so that a value taken from a page that held
+// none of the addon's (a site's browser check read while adding) is mended. A new version
+// counts only once its download link has been read as well; the status then follows what
+// the row holds.
 void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
   // No reader knows the address; there is nothing to fetch that could mend the row.
   if (row[2] == kNotAvailable || row[6] == kNotAvailable) {
-    MarkUnreadable(row, address);
+    MarkError(row, "LangStatLogPageUnreadable", address);
     return;
   }
-  const std::string version = GetAddonVersion(address);
-  if (version == kNotAvailable) {
-    MarkUnreadable(row, address);
+  const FieldRead version = ReadVersionField(address);
+  if (!version.Found()) {
+    MarkError(row, NotReadKey(version, "LangStatLogPageNoVersion"), address);
     return;
   }
-  bool unreadable = false;
-  if (row[3] == kNotAvailable) {
-    const std::string name = GetAddonName(address);
-    if (name == kNotAvailable)
-      unreadable = true;
-    else
-      row[3] = name;
+  const bool wasError = row[7] == "Error";
+  const char* missing = nullptr;  // the log key of the first field needed and not read
+  if (wasError || row[3] == kNotAvailable) {
+    const FieldRead name = ReadNameField(address);
+    if (name.Found())
+      row[3] = name.value;
+    else if (row[3] == kNotAvailable)
+      missing = NotReadKey(name, "LangStatLogPageNoName");
   }
   // A stored version of "n/a" differs from every version read: it was never known.
-  const bool changed = version != row[4];
+  const bool changed = version.value != row[4];
+  const bool linkNeeded =
+      changed || row[5] == kNotAvailable || !row[InstallFailedField].empty();
   std::string link = row[5];
-  if (changed || link == kNotAvailable) {
-    const std::string read = GetDownloadURL(address);
-    if (read == kNotAvailable)
-      unreadable = true;
-    else
-      link = read;
+  if (linkNeeded || wasError) {
+    const FieldRead read = ReadLinkField(address);
+    if (read.Found()) {
+      link = read.value;
+      row[InstallFailedField].clear();
+    } else if (linkNeeded && missing == nullptr) {
+      missing = NotReadKey(read, "LangStatLogPageNoLink");
+    }
   }
-  if (!unreadable && changed) {
-    MarkNew(row, version, link);
+  if (missing != nullptr) {
+    MarkError(row, missing, address);
     return;
   }
-  if (!changed) row[5] = link;  // an unchanged version with the link it was missing, if read
-  if (unreadable || AnyFieldMissing(row)) {
-    MarkUnreadable(row, address);
+  if (changed) {
+    MarkNew(row, version.value, link);
     return;
   }
-  if (row[7] != "Error") return;  // nothing new: "Ok" stays "Ok", "New" stays "New"
+  if (link != row[5]) {  // the same version from a link read anew
+    row[5] = link;
+    WriteLog("    Download-URL: ", row[5]);
+  }
+  if (!wasError) return;  // nothing new: "Ok" stays "Ok", "New" stays "New"
   if (!row[StatusBeforeErrorField].empty()) {
     row[7] = row[StatusBeforeErrorField];
     row[StatusBeforeErrorField].clear();
@@ -210,7 +223,7 @@ void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
   }
   // Marked before this session or while being added: whether this version was ever
   // installed is not known, so it is offered, counted and logged as one to install.
-  MarkNew(row, version, link);
+  MarkNew(row, version.value, link);
 }
 
 void TChkAddUpdThread::Execute() {
@@ -279,10 +292,12 @@ void TDoAddUpdThread::Execute() {
 
       if (!InstallAddon(link, addonsFolder_)) {
         WriteLog("    " + LangUtf8("LangStatLogInstallFailed"), link);
+        row[InstallFailedField] = "1";  // the next check reads the link again
         continue;
       }
       ++RunCount;
       row[7] = "Updated";
+      row[InstallFailedField].clear();
       WriteLog("    Download-URL: ", link);
       WriteLog("    " + LangUtf8("LangStatLogNewAddVer"), row[4]);
     }

@@ -106,10 +106,11 @@ class TChkAddUpdThread : public TAddUpdThread {
   void Execute() override;
 
  private:
-  // Reads one selected row's page, and whatever else the row lacks, and records what it
-  // found; the row's status follows from that.
+  // Reads one selected row's version page and, where the row needs them, its name and
+  // download link (an "Error" row, a link that failed to install, a field the row lacks),
+  // and records what was read; the row's status follows from that.
   void CheckRow(TAddonRow& row, const std::string& address);
-  void MarkUnreadable(TAddonRow& row, const std::string& address);
+  void MarkError(TAddonRow& row, const char* logKey, const std::string& address);
   void MarkNew(TAddonRow& row, const std::string& version, const std::string& link);
 };
 

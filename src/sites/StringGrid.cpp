@@ -203,14 +203,20 @@ bool TStringGrid::HasOwnRowHeight(int row) const {
   return row >= 0 && row < rowCount_ && rowHeights_[row] >= 0;
 }
 
-const std::string& TStringGrid::RowNote(int row) const {
-  if (row < 0 || row >= rowCount_) return kEmpty;
-  return rowNotes_[row];
+const std::string& TStringGrid::RowNote(int row, int slot) const {
+  if (row < 0 || row >= rowCount_ || slot < 0) return kEmpty;
+  const std::vector<std::string>& notes = rowNotes_[row];
+  return static_cast<std::size_t>(slot) < notes.size() ? notes[slot] : kEmpty;
 }
 
-void TStringGrid::SetRowNote(int row, std::string note) {
-  if (row < 0 || row >= rowCount_) return;
-  rowNotes_[row] = std::move(note);
+void TStringGrid::SetRowNote(int row, std::string note, int slot) {
+  if (row < 0 || row >= rowCount_ || slot < 0) return;
+  std::vector<std::string>& notes = rowNotes_[row];
+  if (static_cast<std::size_t>(slot) >= notes.size()) {
+    if (note.empty()) return;  // an empty note is what a slot never set reads as
+    notes.resize(static_cast<std::size_t>(slot) + 1);
+  }
+  notes[slot] = std::move(note);
 }
 
 void TStringGrid::SetDefaultRowHeight(int h) {
@@ -269,8 +275,9 @@ void TStringGrid::SortRows(int col, int fromRow, int toRow) {
   std::vector<std::string> cells(cells_.begin() + static_cast<std::ptrdiff_t>(fromRow) * storedCols_,
                                  cells_.begin() + static_cast<std::ptrdiff_t>(toRow + 1) * storedCols_);
   std::vector<int> heights(rowHeights_.begin() + fromRow, rowHeights_.begin() + toRow + 1);
-  std::vector<std::string> notes(std::make_move_iterator(rowNotes_.begin() + fromRow),
-                                 std::make_move_iterator(rowNotes_.begin() + toRow + 1));
+  std::vector<std::vector<std::string>> notes(
+      std::make_move_iterator(rowNotes_.begin() + fromRow),
+      std::make_move_iterator(rowNotes_.begin() + toRow + 1));
   for (std::size_t i = 0; i < order.size(); ++i) {
     int src = order[i] - fromRow;
     int dst = fromRow + static_cast<int>(i);

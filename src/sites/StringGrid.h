@@ -82,11 +82,12 @@ class TStringGrid {
   void SetRowHeight(int row, int height);
   bool HasOwnRowHeight(int row) const;
 
-  // A text of the program's own kept with a row for the session: it moves with its row when
-  // the rows are sorted or a row above is deleted, is not shown and is not stored by the
-  // database file. Rows made by SetRowCount start without one.
-  const std::string& RowNote(int row) const;
-  void SetRowNote(int row, std::string note);
+  // Texts of the program's own kept with a row for the session, each in a numbered slot
+  // from 0: they move with their row when the rows are sorted or a row above is deleted,
+  // are not shown and are not stored by the database file. Rows made by SetRowCount start
+  // without any; a slot never set reads as the empty text.
+  const std::string& RowNote(int row, int slot = 0) const;
+  void SetRowNote(int row, std::string note, int slot = 0);
   int DefaultRowHeight() const { return defaultRowHeight_; }
   void SetDefaultRowHeight(int h);
   int DefaultColWidth() const { return defaultColWidth_; }
@@ -138,7 +139,7 @@ class TStringGrid {
   std::vector<int> fixedColWidths_;  // widths of columns without a definition
   std::vector<std::string> cells_;   // row-major, storedCols_ per row
   std::vector<int> rowHeights_;      // -1: default height
-  std::vector<std::string> rowNotes_;
+  std::vector<std::vector<std::string>> rowNotes_;  // per row, by slot
   int defaultRowHeight_ = kAutoDefaultRowHeight;
   int defaultColWidth_ = kAutoDefaultColWidth;
   std::array<bool, GridOptionCount> options_{};

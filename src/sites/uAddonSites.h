@@ -28,6 +28,17 @@ char GetAddonSource(const std::string& address);     // 'E', 'T', 'W', 'C' or '-
 std::string GetAddonName(const std::string& address);     // "n/a" on failure
 std::string GetAddonVersion(const std::string& address);  // "n/a" on failure
 std::string GetDownloadURL(const std::string& address);   // "n/a" on failure
+// The download link as GetDownloadURL answers it, together with whether the download page
+// held a link at all, learnt from the same requests. Without one, link is what
+// GetDownloadURL answers then: the empty text (WoWInterface) or the address the download
+// page's own request finally reached (CurseForge), which is no archive's. "n/a" and not
+// found when a page cannot be read or the address belongs to no site. The suites' links
+// need no page and are always found.
+struct DownloadLinkRead {
+  std::string link;
+  bool found = false;
+};
+DownloadLinkRead ReadDownloadLink(const std::string& address);
 std::string GetChangeLog(const std::string& address);     // "" on failure
 
 // The address a link is requested under: every blank as "%20" (the HTTP client refuses

@@ -111,19 +111,20 @@ std::string GetAddonVersion(const std::string& address) {
   }
 }
 
-std::string GetDownloadURL(const std::string& address) {
+DownloadLinkRead ReadDownloadLink(const std::string& address) {
   try {
     SetUserAgent();
     switch (GetAddonSource(address)) {
       case 'E':
-        return CodeHostAddress() + "/elvui/elvui/repository/archive.zip?ref=master";
+        return {CodeHostAddress() + "/elvui/elvui/repository/archive.zip?ref=master", true};
       case 'T':
-        return CodeHostAddress() + "/Tukz/Tukui/repository/archive.zip?ref=master";
+        return {CodeHostAddress() + "/Tukz/Tukui/repository/archive.zip?ref=master", true};
       case 'W': {
         const std::string page = text::ReplaceAll(address, "/info", "/download");
         const std::string link =
             Evaluate(page, R"(//div[@class="manuallink"]/a/resolve-html(.))");
-        return text::Copy(link, 1, static_cast<long long>(text::Pos("?", link)) - 1);
+        return {text::Copy(link, 1, static_cast<long long>(text::Pos("?", link)) - 1),
+                !link.empty()};
       }
       case 'C': {
         const std::string link =
@@ -133,18 +134,20 @@ std::string GetDownloadURL(const std::string& address) {
         // where its redirects end; the body is not kept. A link that leads nowhere else is
         // answered as the page has it, not in its encoded request form, so the archive is
         // later stored under the name the page shows.
-        if (link.empty()) return LastReachedUrl();
+        if (link.empty()) return {LastReachedUrl(), false};
         const std::string request = RequestAddress(link);
         const std::string reached = Fetch(request).finalUrl;
-        return reached == request ? link : reached;
+        return {reached == request ? link : reached, true};
       }
       default:
-        return kNotAvailable;
+        return {kNotAvailable, false};
     }
   } catch (...) {
-    return kNotAvailable;
+    return {kNotAvailable, false};
   }
 }
+
+std::string GetDownloadURL(const std::string& address) { return ReadDownloadLink(address).link; }
 
 std::string GetChangeLog(const std::string& address) {
   try {

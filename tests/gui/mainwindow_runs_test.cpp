@@ -34,12 +34,41 @@ std::string LinkLine(const std::string& link) { return "    Download-URL:  " + l
 std::string UnreadableLine(const std::string& address) {
   return "    " + LangUtf8("LangStatLogPageUnreadable") + " " + address;
 }
+std::string NoVersionLine(const std::string& address) {
+  return "    " + LangUtf8("LangStatLogPageNoVersion") + " " + address;
+}
+std::string NoLinkLine(const std::string& address) {
+  return "    " + LangUtf8("LangStatLogPageNoLink") + " " + address;
+}
 std::string InstallFailedLine(const std::string& link) {
   return "    " + LangUtf8("LangStatLogInstallFailed") + " " + link;
 }
 std::string InstallLine(int i, const std::string& name, const std::string& percent) {
   return "  [" + LangUtf8("LangStatUpdateAddon") + "] #" + std::to_string(i) + ": " + name +
          " (" + percent + ").";
+}
+
+// What a site answers, with status 200, in place of every page it does not serve to a
+// program: none of an addon page's elements, and a title of its own.
+const std::string kBrowserCheck =
+    "<html><head><title>Just a moment...</title></head>"
+    "<body><p>Checking your browser before accessing the site.</p></body></html>";
+// A download page that holds no link to an archive.
+const std::string kNoDownload = "<html><body><p>Downloads are paused.</p></body></html>";
+
+std::string FilesPage(const std::string& version) {
+  return "<h3 class='text-primary-500 text-lg'>" + version + "</h3>";
+}
+std::string DownloadPage(const std::string& path) {
+  return "<p class='text-sm'>Not started? <a href='" + path + "'>try again</a></p>";
+}
+std::string TitlePage(const std::string& name) {
+  return "<html><head><title>" + name + " - Addons - World of Warcraft - CurseForge</title>"
+         "</head><body></body></html>";
+}
+std::string CheckResult(int found, int total) {
+  return std::to_string(found) + LangUtf8("LangStatCheckUpdateDone") + " " +
+         LangUtf8("LangAddonsTotal") + std::to_string(total);
 }
 
 }  // namespace
@@ -688,4 +717,216 @@ TEST_F(RunTest, ARowAddedWhileItsSiteWasDownIsMendedByALaterCheck) {
   const std::vector<std::string> want = {fresh, "Fresh", "Fresh-2.0", link, "Curseforge",
                                          "Updated"};
   for (int c = 2; c <= 7; ++c) EXPECT_EQ(stored.Cell(c, s), want[c - 2]) << c;
+}
+
+// A site that answers every page of two addons with its browser check: nothing is read, so
+// nothing is new and nothing stored is lost, in the first check and in a second one that
+// meets the rows "Error". Once the pages are right the rows get back their status, nothing
+// counts, and Update installs the one row that was still to be installed.
+TEST_F(RunTest, APageWithoutTheAddonsElementsIsNoNewVersionAndLosesNothing) {
+  const std::string alpha = cf.url("/wow/addons/alpha"), beta = cf.url("/wow/addons/beta");
+  const std::string alphaLink = cf.url("/media/Alpha-2.0.1.zip");
+  const std::string betaLink = cf.url("/media/Beta-3.0.zip");
+  for (const char* slug : {"alpha", "beta"})
+    for (const char* page : {"", "/files", "/download"})
+      cf.Page(std::string("/wow/addons/") + slug + page, kBrowserCheck);
+  auto form = StartWindow();
+  FillTable(form->Grid, {Row("1", alpha, "Alpha", "2.0.1", alphaLink, "Curseforge", "Ok"),
+                         Row("1", beta, "Beta", "3.0", betaLink, "Curseforge", "New")});
+  const TStringGrid& g = form->Grid;
+  struct Want {
+    std::string name, version, link, status;
+  };
+  auto expectRows = [&](const std::vector<Want>& want) {
+    for (const auto& w : want) {
+      const int r = RowOf(g, w.name);
+      ASSERT_GT(r, 0) << w.name;
+      EXPECT_EQ(g.Cell(4, r), w.version) << w.name;
+      EXPECT_EQ(g.Cell(5, r), w.link) << w.name;
+      EXPECT_EQ(g.Cell(7, r), w.status) << w.name;
+    }
+  };
+  auto expectNothingNew = [&] {
+    EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(0, 2));
+    EXPECT_EQ(Utf8(form->lblAddonName->text()), "0" + LangUtf8("LangStatCheckUpdateDone"));
+    for (const std::string& line : LastBlock("LangMnuChkAddUpd"))
+      EXPECT_EQ(line.find(LangUtf8("LangStatLogNewAddVer")), std::string::npos) << line;
+  };
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    RunAndWait(*form, [&] { form->CheckForUpdates(); });
+    expectRows({{"Alpha", "2.0.1", alphaLink, "Error"}, {"Beta", "3.0", betaLink, "Error"}});
+    expectNothingNew();
+    const auto block = LastBlock("LangMnuChkAddUpd");
+    for (const std::string& address : {alpha, beta})
+      EXPECT_EQ(std::count(block.begin(), block.end(), NoVersionLine(address)), 1) << address;
+  }
+  // A page without a version is not followed by a read of the download page.
+  EXPECT_EQ(cf.Hits("/wow/addons/alpha/download"), 0);
+  EXPECT_EQ(cf.Hits("/wow/addons/beta/download"), 0);
+
+  // The pages are right again and show the versions stored.
+  cf.Page("/wow/addons/alpha", TitlePage("Alpha"));
+  cf.Page("/wow/addons/alpha/files", FilesPage("2.0.1"));
+  cf.Page("/wow/addons/alpha/download", DownloadPage("/media/Alpha-2.0.1.zip"));
+  cf.Page("/media/Alpha-2.0.1.zip", MakeZipBytes({{"Alpha/Alpha.toc", "## Title: Alpha\n"}}));
+  cf.Page("/wow/addons/beta", TitlePage("Beta"));
+  cf.Page("/wow/addons/beta/files", FilesPage("3.0"));
+  cf.Page("/wow/addons/beta/download", DownloadPage("/media/Beta-3.0.zip"));
+  cf.Page("/media/Beta-3.0.zip", MakeZipBytes({{"Beta/Beta.toc", "## Title: Beta\n"}}));
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  expectRows({{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "New"}});
+  expectNothingNew();
+
+  RunAndWait(*form, [&] { form->cmdUpdateAddons->click(); });
+  EXPECT_EQ(ReadFile(addons_.path() + "/Beta/Beta.toc"), "## Title: Beta\n");
+  EXPECT_FALSE(DirExists(addons_.path() + "/Alpha"));
+  expectRows({{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "Updated"}});
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
+}
+
+// An addon added while its site answers with the browser check: its name is the check
+// page's title, and its version and link are not read, so the row is stored "Error" with
+// "n/a" where nothing was read. A check while the page is still wrong changes nothing; once
+// the page is right the check mends every field, the name included, and counts the addon.
+// The close stores the table as it stands.
+TEST_F(RunTest, AnAddonAddedBehindABrowserCheckIsMendedOnceItsPageIsRight) {
+  auto form = StartWindow();
+  DirectInstallOn = false;
+  frmAddNew = new TfrmAddNew(form.get());  // goes with the window
+  struct DialogGone {
+    ~DialogGone() {
+      Ask::setDialogDriver(nullptr);
+      frmAddNew = nullptr;
+    }
+  } dialogGone;
+  const std::string delta = cf.url("/wow/addons/delta");
+  for (const char* page : {"", "/files", "/download"})
+    cf.Page(std::string("/wow/addons/delta") + page, kBrowserCheck);
+  Ask::setDialogDriver([&](QDialog*) {
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == frmAddNew; }));
+    frmAddNew->SetItemIndex(0);
+    frmAddNew->chkDirectURL->setChecked(true);
+    frmAddNew->txtSearch->setText(QString::fromStdString(delta));
+    frmAddNew->cmdSearch->click();
+    frmAddNew->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+  });
+  form->cmdAddNewAddon->click();
+  const TStringGrid& g = form->Grid;
+  ASSERT_EQ(g.RowCount(), 2);
+  const std::vector<std::string> added = {delta, "Just a moment...", "n/a", "n/a", "Curseforge",
+                                          "Error"};
+  for (int c = 2; c <= 7; ++c) EXPECT_EQ(g.Cell(c, 1), added[c - 2]) << c;
+  // The log block shows what was stored; so does the database saved by the adding.
+  const auto block = LastBlock("LangMnuAddAddon");
+  ASSERT_GE(block.size(), 5u);
+  EXPECT_EQ(block[3], "  " + LangUtf8("LangStatAddStepC") + " n/a");
+  EXPECT_EQ(block[4], "  " + LangUtf8("LangStatAddStepD") + " n/a");
+  const std::string db = AppDataFolder() + "addondb.xml";
+  EXPECT_EQ(ReadFile(db), GridToXml(g));
+
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  for (int c = 2; c <= 7; ++c) EXPECT_EQ(g.Cell(c, 1), added[c - 2]) << c;
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(0, 1));
+
+  const std::string link = cf.url("/media/Delta-1.0.zip");
+  cf.Page("/wow/addons/delta", TitlePage("Delta"));
+  cf.Page("/wow/addons/delta/files", FilesPage("Delta-1.0"));
+  cf.Page("/wow/addons/delta/download", DownloadPage("/media/Delta-1.0.zip"));
+  cf.Page("/media/Delta-1.0.zip", MakeZipBytes({{"Delta/Delta.toc", "## Title: Delta\n"}}));
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  const std::vector<std::string> mended = {delta, "Delta", "Delta-1.0", link, "Curseforge", "New"};
+  for (int c = 2; c <= 7; ++c) EXPECT_EQ(g.Cell(c, 1), mended[c - 2]) << c;
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(1, 1));
+  const auto checked = LastBlock("LangMnuChkAddUpd");
+  EXPECT_EQ(std::count(checked.begin(), checked.end(), VersionLine("Delta-1.0", "n/a")), 1);
+
+  CloseAndWait(*form);
+  EXPECT_EQ(ReadFile(db), GridToXml(g));
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  ASSERT_EQ(stored.RowCount(), 2);
+  for (int c = 2; c <= 7; ++c) EXPECT_EQ(stored.Cell(c, 1), mended[c - 2]) << c;
+}
+
+// Charlie's version page shows a new version, but its download page holds no link: the row
+// keeps its version and link and is "Error". Echo holds the download page itself as its link
+// (as a check of an earlier version of the program stored it): its installation fails, and
+// that failure, carried with the row through a sort and a removal, has the next check read
+// its link again although its version is unchanged. Then Update installs both, and a check
+// after that costs Echo its version page alone again.
+TEST_F(RunTest, ADownloadPageWithoutItsLinkLeavesNoLinkAndAFailedInstallHasItReadAgain) {
+  const std::string charlie = cf.url("/wow/addons/charlie"), echo = cf.url("/wow/addons/echo");
+  const std::string charlieOld = cf.url("/media/Charlie-5.1.zip");
+  const std::string echoBad = echo + "/download";
+  cf.Page("/wow/addons/charlie/files", FilesPage("5.2"));
+  cf.Page("/wow/addons/charlie/download", kNoDownload);
+  cf.Page("/wow/addons/echo/files", FilesPage("7.0"));
+  cf.Page("/wow/addons/echo/download", kNoDownload);
+  cf.Page("/wow/addons/kilo/files", FilesPage("1.0"));
+  auto form = StartWindow();
+  FillTable(form->Grid,
+            {Row("1", charlie, "Charlie", "5.1", charlieOld, "Curseforge", "Ok"),
+             Row("1", echo, "Echo", "7.0", echoBad, "Curseforge", "New"),
+             Row("1", cf.url("/wow/addons/kilo"), "Kilo", "1.0", "link-k", "Curseforge", "Ok")});
+  const TStringGrid& g = form->Grid;
+
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  int r = RowOf(g, "Charlie");
+  EXPECT_EQ(g.Cell(4, r), "5.1");
+  EXPECT_EQ(g.Cell(5, r), charlieOld);
+  EXPECT_EQ(g.Cell(7, r), "Error");
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(0, 3));
+  auto block = LastBlock("LangMnuChkAddUpd");
+  EXPECT_EQ(std::count(block.begin(), block.end(), NoLinkLine(charlie)), 1);
+  // An unchanged row's link is trusted until it fails; a healthy row costs one request.
+  EXPECT_EQ(g.Cell(5, RowOf(g, "Echo")), echoBad);
+  EXPECT_EQ(cf.Hits("/wow/addons/echo/download"), 0);
+  EXPECT_EQ(cf.Hits("/wow/addons/kilo/download"), 0);
+
+  RunAndWait(*form, [&] { form->cmdUpdateAddons->click(); });
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Echo")), "New");
+  EXPECT_EQ(LastBlock("LangMnuUpdAdd")[2], InstallFailedLine(echoBad));
+
+  // Descending by name (Kilo, Echo, Charlie), then Kilo goes: Echo moves up a row.
+  form->StringGrid1->horizontalHeader()->sectionClicked(3);
+  form->StringGrid1->horizontalHeader()->sectionClicked(3);
+  ASSERT_EQ(Names(g), (std::vector<std::string>{"Kilo", "Echo", "Charlie"}));
+  form->Grid.SetRow(1);
+  Ask::setNextAnswers({Ask::Answer::Button(QMessageBox::Yes)});
+  form->pmRem->trigger();
+  ASSERT_EQ(Names(g), (std::vector<std::string>{"Echo", "Charlie"}));
+
+  // The download pages are right again.
+  const std::string charlieLink = cf.url("/media/Charlie-5.2.zip");
+  const std::string echoLink = cf.url("/media/Echo-7.0.zip");
+  cf.Page("/wow/addons/charlie/download", DownloadPage("/media/Charlie-5.2.zip"));
+  cf.Page("/media/Charlie-5.2.zip", MakeZipBytes({{"Charlie/Charlie.toc", "## Title: C\n"}}));
+  cf.Page("/wow/addons/echo/download", DownloadPage("/media/Echo-7.0.zip"));
+  cf.Page("/media/Echo-7.0.zip", MakeZipBytes({{"Echo/Echo.toc", "## Title: E\n"}}));
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  r = RowOf(g, "Charlie");
+  EXPECT_EQ(g.Cell(4, r), "5.2");
+  EXPECT_EQ(g.Cell(5, r), charlieLink);
+  EXPECT_EQ(g.Cell(7, r), "New");
+  r = RowOf(g, "Echo");
+  EXPECT_EQ(g.Cell(4, r), "7.0");
+  EXPECT_EQ(g.Cell(5, r), echoLink);
+  EXPECT_EQ(g.Cell(7, r), "New");
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(1, 2));  // Echo's version is old
+  block = LastBlock("LangMnuChkAddUpd");
+  EXPECT_EQ(std::count(block.begin(), block.end(), LinkLine(echoLink)), 1);
+
+  RunAndWait(*form, [&] { form->cmdUpdateAddons->click(); });
+  EXPECT_EQ(ReadFile(addons_.path() + "/Charlie/Charlie.toc"), "## Title: C\n");
+  EXPECT_EQ(ReadFile(addons_.path() + "/Echo/Echo.toc"), "## Title: E\n");
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "2" + LangUtf8("LangStatUpdateAddonDone"));
+
+  const int echoPages = cf.Hits("/wow/addons/echo/download");
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  EXPECT_EQ(cf.Hits("/wow/addons/echo/download"), echoPages);
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Echo")), "Ok");
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Charlie")), "Ok");
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "AddonFields.h"
 #include "HttpClient.h"
 #include "SiteSettings.h"
 #include "TestServer.h"
@@ -325,6 +326,110 @@ TEST(Readers, EveryRequestCarriesTheFixedUserAgent) {
   GetAddonVersion(TukuiRepoURL());
   EXPECT_EQ(sites.code.Agent(), kUserAgent);
   EXPECT_EQ(HttpUserAgent(), kUserAgent);
+}
+
+// ---------------------------------------------------------------- links found, and fields read
+
+// A download page without the archive's link still gives GetDownloadURL an address (the
+// download page itself, or where it moved on to); ReadDownloadLink tells the two apart from
+// the same requests, whatever that address looks like.
+TEST(Readers, DownloadLinkSaysWhetherTheDownloadPageHeldOne) {
+  Sites sites;
+  auto& c = sites.cf.srv;
+  auto& w = sites.wow.srv;
+  c.Serve("/wow/addons/good/download", "<p class='text-sm'><a href='/api/7'>try again</a></p>");
+  c.Redirect("/api/7", "/media/Good-1.0.zip");
+  c.Serve("/media/Good-1.0.zip", "PK archive bytes", "application/zip");
+  c.Serve("/wow/addons/bare/download", "<html><title>Just a moment...</title></html>");
+  c.Redirect("/wow/addons/moved/download", "/media/landing.zip");
+  c.Serve("/media/landing.zip", "<p>Downloads are paused</p>");
+  w.Serve("/downloads/download1-Good.html",
+          "<div class='manuallink'><a href='/files/Good-1.0.zip?9'>get</a></div>");
+  w.Serve("/downloads/download2-Bare.html", "<p>nothing here</p>");
+  sites.Start();
+  const std::string code = "https://" + CurrentSiteSettings().codeHost;
+  struct Case {
+    const char* what;
+    std::string address;
+    std::string link;
+    bool found;
+    int requests;
+  } cases[] = {
+      {"CurseForge link", c.url("/wow/addons/good"), c.url("/media/Good-1.0.zip"), true, 3},
+      {"CurseForge page without it", c.url("/wow/addons/bare"), c.url("/wow/addons/bare/download"),
+       false, 1},
+      {"CurseForge page moved on, without it", c.url("/wow/addons/moved"),
+       c.url("/media/landing.zip"), false, 2},
+      {"CurseForge page missing", c.url("/wow/addons/gone"), "n/a", false, 1},
+      {"WoWInterface link", w.url("/downloads/info1-Good.html"), w.url("/files/Good-1.0.zip"),
+       true, 1},
+      {"WoWInterface page without it", w.url("/downloads/info2-Bare.html"), "", false, 1},
+      {"ElvUI", ElvUIRepoURL(), code + "/elvui/elvui/repository/archive.zip?ref=master", true, 0},
+      {"no site", "https://unknown.example/addon", "n/a", false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const int before = sites.Hits();
+    const DownloadLinkRead read = ReadDownloadLink(k.address);
+    EXPECT_EQ(read.link, k.link);
+    EXPECT_EQ(read.found, k.found);
+    EXPECT_EQ(sites.Hits() - before, k.requests);
+    EXPECT_EQ(GetDownloadURL(k.address), k.link);  // the reader answers as it always did
+  }
+}
+
+TEST(AddonFields, OnlyAValueCountsAsRead) {
+  using O = FieldOutcome;
+  struct Case {
+    std::string answer;
+    bool onPage;
+    std::string value;
+    O outcome;
+  } cases[] = {
+      {"2.0.1", true, "2.0.1", O::Read},
+      {" 2.0 ", true, " 2.0 ", O::Read},  // a value is kept as the page gives it
+      {"n/a", true, "n/a", O::Unreadable},
+      {"", true, "n/a", O::NotOnPage},
+      {" \r\n\t", true, "n/a", O::NotOnPage},
+      {"https://site.example/wow/addons/x/download", false, "n/a", O::NotOnPage},
+      {"n/a", false, "n/a", O::Unreadable},
+  };
+  for (const Case& k : cases) {
+    const FieldRead f = FieldFromAnswer(k.answer, k.onPage);
+    EXPECT_EQ(f.value, k.value) << "[" << k.answer << "] " << k.onPage;
+    EXPECT_EQ(f.outcome, k.outcome) << "[" << k.answer << "] " << k.onPage;
+    EXPECT_EQ(f.Found(), k.outcome == O::Read) << "[" << k.answer << "] " << k.onPage;
+  }
+}
+
+// A site's browser check answers 200 with a page of its own in place of each of the addon's.
+TEST(AddonFields, APageWithoutTheAddonsElementsGivesNoVersionAndNoLink) {
+  Sites sites;
+  auto& c = sites.cf.srv;
+  const std::string check = "<html><head><title>Just a moment...</title></head>"
+                            "<body>Checking your browser</body></html>";
+  for (const char* path : {"/wow/addons/x", "/wow/addons/x/files", "/wow/addons/x/download"})
+    c.Serve(path, check);
+  c.Serve("/wow/addons/y", "<title>Y - Addons - World of Warcraft - CurseForge</title>");
+  c.Serve("/wow/addons/y/files", "<h3 class='text-primary-500 text-lg'>Y-1.0</h3>");
+  c.Serve("/wow/addons/y/download", "<p class='text-sm'><a href='/media/Y-1.0.zip'>get</a></p>");
+  c.Serve("/media/Y-1.0.zip", "PK archive bytes", "application/zip");
+  sites.Start();
+  const std::string x = c.url("/wow/addons/x"), y = c.url("/wow/addons/y");
+
+  // The check page has a title, which is all a name is read from.
+  EXPECT_EQ(ReadNameField(x).value, "Just a moment...");
+  for (const FieldRead& f : {ReadVersionField(x), ReadLinkField(x)}) {
+    EXPECT_EQ(f.value, "n/a");
+    EXPECT_EQ(f.outcome, FieldOutcome::NotOnPage);
+  }
+  EXPECT_EQ(ReadNameField(y).value, "Y");
+  EXPECT_EQ(ReadVersionField(y).value, "Y-1.0");
+  EXPECT_EQ(ReadLinkField(y).value, c.url("/media/Y-1.0.zip"));
+  EXPECT_TRUE(ReadLinkField(y).Found());
+  const FieldRead gone = ReadVersionField(c.url("/wow/addons/gone"));
+  EXPECT_EQ(gone.value, "n/a");
+  EXPECT_EQ(gone.outcome, FieldOutcome::Unreadable);
 }
 
 // ---------------------------------------------------------------- failures
