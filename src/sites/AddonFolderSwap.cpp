@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ClosingDescriptor.h"
 #include "DiskSync.h"
 #include "TextUtil.h"
 #include "uFileHelpers.h"
@@ -41,9 +42,8 @@ std::string AfterPrefix(const std::string& own, const std::string& prefix) {
 // Only this program's one installation at a time makes such names, so it stays free.
 std::string FreeWorkName(const fs::path& dir, const char* prefix) {
   std::string name;
-  const int fd = CreateUniqueBeside((dir / "x").string(), prefix, name);
-  if (fd < 0) return {};
-  ::close(fd);
+  if (ClosingDescriptor fd(CreateUniqueBeside((dir / "x").string(), prefix, name)); fd.get() < 0)
+    return {};
   ::unlink(name.c_str());
   return name;
 }
@@ -85,20 +85,20 @@ std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::p
 std::string ReadAsideRecord(const fs::path& record) {
   struct stat st;
   if (::lstat(record.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
+  const ClosingDescriptor fd(
+      ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return {};
   // One byte more than a name may have tells a record that is too long.
   char buf[NAME_MAX + 1];
   std::size_t got = 0;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
   while (ok && got < sizeof buf) {
-    const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
+    const ssize_t n = ::read(fd.get(), buf + got, sizeof buf - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   if (!ok || got == 0 || got > NAME_MAX) return {};
   const std::string name(buf, got);
   if (name == "." || name == "..") return {};

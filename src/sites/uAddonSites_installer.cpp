@@ -8,7 +8,6 @@
 // change it.
 #include <algorithm>
 #include <exception>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -27,6 +26,7 @@
 namespace fs = std::filesystem;
 
 const char* const kDownloadError = "Download-Error";
+const char* const kUnpackFolderPrefix = ".unpack-";
 
 std::string DownloadFolder() { return AppDataFolder() + "download/"; }
 std::string ArchiveFolder() { return AppDataFolder() + "archive/"; }
@@ -80,8 +80,8 @@ bool ListFolders(const fs::path& folder, std::vector<std::string>& names) {
 class UnpackFolder {
  public:
   explicit UnpackFolder(const std::string& downloadFolder) {
-    std::string tmpl = downloadFolder + kUnpackFolderPrefix + "XXXXXX";
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+    std::string made;
+    if (CreateUniqueFolderBeside(downloadFolder, kUnpackFolderPrefix, made)) path_ = made;
   }
   ~UnpackFolder() {
     if (!path_.empty()) RemoveTree(path_);
