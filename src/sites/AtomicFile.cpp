@@ -240,6 +240,12 @@ void LinkOrCopyFile(const std::string& path, const std::string& backup) {
     ::unlink(tmp.c_str());
     Fail("Cannot replace file", backup, err);
   }
+  // Where the backup already was a name of this very file, the rename did nothing (and
+  // succeeded): the temporary name still stands beside it, as a third name of the file.
+  struct stat left {}, kept {};
+  if (::lstat(tmp.c_str(), &left) == 0 && ::lstat(backup.c_str(), &kept) == 0 &&
+      left.st_dev == kept.st_dev && left.st_ino == kept.st_ino)
+    ::unlink(tmp.c_str());
   // The new name is on disk only with its folder.
   if (!FlushFolder(ParentOf(backup))) Fail("Cannot write file", backup, errno);
 }

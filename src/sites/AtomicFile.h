@@ -56,7 +56,8 @@ std::string FollowLinks(const std::string& path);
 
 // Makes backup a second name of the file at path (a hard link, so no bytes are copied),
 // replacing a file of that name; copies the bytes where the file system refuses the link.
-// A link at path is followed. The backup's folder is flushed to disk afterwards. Throws
+// A link at path is followed. The backup's folder is flushed to disk afterwards. No
+// temporary name stays, also where backup already is a name of that file. Throws
 // std::runtime_error on failure.
 void LinkOrCopyFile(const std::string& path, const std::string& backup);
 
