@@ -751,6 +751,60 @@ TEST(AddonFolderSwap, SettlingTakesTheAddonNameFromTheAsideRecord) {
   }
 }
 
+TEST(AddonFolderSwap, SettlingTakesOnlyTheExactNamesTheInstallerMakes) {
+  // The AddOns folder is the user's: only a work name exactly as a replacement makes it
+  // (its prefix and six letters of the work-name alphabet, a real folder or a plain file)
+  // is settled. The user's own folders, files and links that merely look like one stay
+  // byte for byte, and are never put back under an addon's name either.
+  const Tree lookalikes{
+      {".pellmarch-copy-mine", "<dir>"},
+      {".pellmarch-copy-mine/notes.txt", "the user's own copy"},
+      {".pellmarch-copy-abcde", "<dir>"},  // five letters
+      {".pellmarch-copy-abcde/x.lua", "five"},
+      {".pellmarch-copy-abcdefg", "<dir>"},  // seven letters
+      {".pellmarch-copy-abcdefg/x.lua", "seven"},
+      {".pellmarch-copy-abc-ef", "<dir>"},  // '-' is no letter of the six
+      {".pellmarch-copy-abc-ef/x.lua", "dash"},
+      {".pellmarch-copy-Lk9Lk9", "-> ../linked"},  // a link of the exact shape
+      {".pellmarch-aside-mine", "<dir>"},
+      {".pellmarch-aside-mine/A.toc", "an aside folder of the user's"},
+      {".pellmarch-name-mine", "A"},
+      {".pellmarch-name-abcdefg", "B"},
+      {".pellmarch-aside-Ln8Ln8", "-> ../linked"},  // a link with a record naming D
+      {".pellmarch-name-Ln8Ln8", "D"},
+      {".pellmarch-name-Rk7Rk7", "-> ../record.txt"},  // a link where a record would be
+  };
+  const Tree workNames{
+      {".pellmarch-copy-Ab12Cd", "<dir>"},
+      {".pellmarch-copy-Ab12Cd/A.toc", "half a copy"},
+      {".pellmarch-copy-Qw3rTy", ""},  // a name taken, the copy not yet begun
+      {".pellmarch-aside-Zx9Yw8", "<dir>"},
+      {".pellmarch-aside-Zx9Yw8/E.toc", "E aside"},
+      {".pellmarch-name-Zx9Yw8", "E"},
+      {".pellmarch-name-Pq8Rs7", "F"},  // a record whose folder never got aside
+  };
+  TempDir dir;
+  WriteFile(dir / "linked/mine.lua", "the folder the links name");
+  WriteFile(dir / "record.txt", "G");
+  fs::create_directories(dir / "AddOns");
+  for (const Tree* tree : {&lookalikes, &workNames})
+    for (const auto& [path, bytes] : *tree) {
+      const std::string at = dir / ("AddOns/" + path);
+      if (bytes == "<dir>") fs::create_directories(at);
+      else if (bytes.rfind("-> ", 0) == 0) fs::create_symlink(bytes.substr(3), at);
+      else WriteFile(at, bytes);
+    }
+
+  SettleInterruptedSwaps(dir / "AddOns");
+
+  Tree want = lookalikes;
+  want["E"] = "<dir>";
+  want["E/E.toc"] = "E aside";
+  EXPECT_EQ(Snapshot(dir / "AddOns"), want);
+  EXPECT_EQ(Snapshot(dir / "linked"), (Tree{{"mine.lua", "the folder the links name"}}));
+  EXPECT_EQ(ReadFile(dir / "record.txt"), "G");
+}
+
 // Whether this file system can exchange two folders in one step.
 bool CanExchangeFolders(const TempDir& dir) {
   WriteFile(dir / "probe/a/x", "a");
