@@ -13,10 +13,12 @@
 // which this program makes them:
 //   appFolder, download/, logfiles/, logfiles/archive/   .tmp-XXXXXX  (a save's temporary)
 //   logfiles/archive/   pmr.log.zip.xxxxxx, pmr.log.N.zip.xxxxxx  (libzip's temporary)
-//   download/           .unpack-XXXXXX folders with all in them (an install's unpacked files)
+//   download/           .unpack-XXXXXX folders with all in them (an installation's work
+//                       folder: its downloaded archive and what was unpacked from it)
 // XXXXXX: six letters or digits (IsWorkName); xxxxxx: six lower-case letters or digits, as
-// libzip makes them. Only regular files (folders, for .unpack-) are removed; a symbolic link of such a
-// name is removed itself, never followed. A file whose name merely looks similar stays.
+// libzip makes them. Only regular files (folders, for .unpack-) are removed; a symbolic
+// link of such a name is removed itself, never followed. A file whose name merely looks
+// similar stays.
 // Best effort: never fails; what cannot be removed is tried again at the next start.
 void SweepStaleWorkFiles(const std::string& appFolder) noexcept;
 
