@@ -1015,11 +1015,15 @@ TEST(AddonFolderSwap, TheNewCopyIsOnDiskBeforeItIsPutInPlaceAndTheOldGoesAfter) 
       {"exchange, many files", true, true, true},
       {"two renames, many files", false, true, true},
   };
+  CasesNotRun notRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Tree newFiles = NewFiles(c.many);
     TempDir dir;
-    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) continue;
+    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) {
+      notRun.Add(c.what, "the file system here cannot exchange two folders");
+      continue;
+    }
     AllowFolderExchange(c.exchange);
     for (const auto& [path, bytes] : newFiles) WriteFile(dir / ("v2/" + path), bytes);
     fs::create_directories(dir / "AddOns");
@@ -1118,10 +1122,14 @@ TEST(AddonFolderSwap, AFlushThatFailsIsAFailedReplacement) {
       {"the AddOns folder after a new addon's rename", true, false, false, kAddOnsFolder, 1,
        true},
   };
+  CasesNotRun notRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) continue;
+    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) {
+      notRun.Add(c.what, "the file system here cannot exchange two folders");
+      continue;
+    }
     AllowFolderExchange(c.exchange);
     const Tree newFiles = NewFiles(c.many);
     for (const auto& [rel, bytes] : newFiles) WriteFile(dir / ("v2/" + rel), bytes);
