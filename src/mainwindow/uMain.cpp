@@ -37,12 +37,12 @@
 #define PELLMARCH_VERSION "3.1.0"
 #endif
 
+const char* const kAddonDirNotDefined = kAddonsFolderNotDefined;
 QString Language = QStringLiteral("en");
-QString AddonDir = QStringLiteral("not defined");
+QString AddonDir = QString::fromLatin1(kAddonDirNotDefined);
 bool GnomeAnimationsOn = true;
 bool DirectInstallOn = true;
 bool LastRunWasCheck = false;
-const char* const kAddonDirNotDefined = "not defined";
 bool FilterActive = false;
 uint8_t RunFrame = 0;
 uint8_t WaveFrame = 0;

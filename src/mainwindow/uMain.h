@@ -40,7 +40,7 @@ extern QString AddonDir;         // the game's AddOns folder, "not defined" unti
 extern bool GnomeAnimationsOn;   // the animations option
 extern bool DirectInstallOn;     // newly added addons are installed at once
 extern bool LastRunWasCheck;     // the last finished run was a check run
-extern const char* const kAddonDirNotDefined;  // "not defined"
+extern const char* const kAddonDirNotDefined;  // kAddonsFolderNotDefined, "not defined"
 
 extern bool FilterActive;  // true while the row filter hides rows
 

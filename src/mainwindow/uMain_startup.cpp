@@ -13,6 +13,7 @@
 
 #include "AppFolder.h"
 #include "AtomicFile.h"
+#include "ClosingDescriptor.h"
 #include "StaleWorkFiles.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
@@ -53,13 +54,12 @@ bool DatabaseFileUnreadable() {
   // permission, a folder, a named pipe or a device in its place) without reading a large
   // database whole before every save. The open refuses what is not a regular file instead
   // of waiting on it.
-  const int fd = OpenRegularFileForReading(path);
-  if (fd < 0) return errno != ENOENT && errno != ENOTDIR;  // missing: nothing to lose
+  const ClosingDescriptor fd(OpenRegularFileForReading(path));
+  if (fd.get() < 0) return errno != ENOENT && errno != ENOTDIR;  // missing: nothing to lose
   char first;
   ssize_t n;
-  do n = ::read(fd, &first, 1);
+  do n = ::read(fd.get(), &first, 1);
   while (n < 0 && errno == EINTR);
-  ::close(fd);
   return n < 0;
 }
 

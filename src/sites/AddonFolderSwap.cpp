@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ClosingDescriptor.h"
 #include "DiskSync.h"
 #include "TextUtil.h"
 #include "uFileHelpers.h"
@@ -31,19 +32,38 @@ bool Rename(const fs::path& from, const fs::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// The rest of own after prefix, or "" when own does not begin with it.
-std::string AfterPrefix(const std::string& own, const std::string& prefix) {
+// The six letters of a work name of this version (prefix and six letters of the work-name
+// alphabet, as FreeWorkName and WriteAsideRecord make them), or "" for any other name: a
+// folder of the user's called .pellmarch-copy-mine is no work name.
+std::string WorkLetters(const std::string& own, const char* prefix) {
+  if (!IsWorkName(own, prefix)) return {};
+  return own.substr(own.size() - kWorkNameRandomLength);
+}
+
+// The addon name in a work name of an earlier version (prefix and the addon's name), or "".
+std::string AfterLegacyPrefix(const std::string& own, const std::string& prefix) {
   if (own.size() <= prefix.size() || !text::StartsWith(own, prefix)) return {};
   return own.substr(prefix.size());
+}
+
+enum class Entry { kFolder, kFile, kOther };
+
+// What stands at path, a link never followed: the installer makes only real folders and
+// plain files in the AddOns folder, so anything else there is not its own.
+Entry EntryAt(const fs::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return Entry::kOther;
+  if (S_ISDIR(st.st_mode)) return Entry::kFolder;
+  if (S_ISREG(st.st_mode)) return Entry::kFile;
+  return Entry::kOther;
 }
 
 // A name no entry of dir has at this moment, of the form prefix + six random letters.
 // Only this program's one installation at a time makes such names, so it stays free.
 std::string FreeWorkName(const fs::path& dir, const char* prefix) {
   std::string name;
-  const int fd = CreateUniqueBeside((dir / "x").string(), prefix, name);
-  if (fd < 0) return {};
-  ::close(fd);
+  if (ClosingDescriptor fd(CreateUniqueBeside((dir / "x").string(), prefix, name)); fd.get() < 0)
+    return {};
   ::unlink(name.c_str());
   return name;
 }
@@ -54,7 +74,6 @@ std::string FreeWorkName(const fs::path& dir, const char* prefix) {
 // Answers the record's path ("" on failure) and sets aside to the folder name that goes
 // with it.
 std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::path& aside) {
-  const std::string prefix = kRecordPrefix;
   for (int attempt = 0; attempt < 10; ++attempt) {
     std::string record;
     const int fd = CreateUniqueBeside((dir / "x").string(), kRecordPrefix, record);
@@ -64,7 +83,7 @@ std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::p
       ::unlink(record.c_str());
       return {};
     }
-    aside = dir / (kAsidePrefix + AfterPrefix(fs::path(record).filename().string(), prefix));
+    aside = dir / (kAsidePrefix + WorkLetters(fs::path(record).filename().string(), kRecordPrefix));
     if (PathExists(aside.string())) {
       ::unlink(record.c_str());  // an aside folder of that name is there already: new letters
       continue;
@@ -85,20 +104,20 @@ std::string WriteAsideRecord(const fs::path& dir, const std::string& name, fs::p
 std::string ReadAsideRecord(const fs::path& record) {
   struct stat st;
   if (::lstat(record.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
+  const ClosingDescriptor fd(
+      ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return {};
   // One byte more than a name may have tells a record that is too long.
   char buf[NAME_MAX + 1];
   std::size_t got = 0;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
   while (ok && got < sizeof buf) {
-    const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
+    const ssize_t n = ::read(fd.get(), buf + got, sizeof buf - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   if (!ok || got == 0 || got > NAME_MAX) return {};
   const std::string name(buf, got);
   if (name == "." || name == "..") return {};
@@ -272,27 +291,30 @@ void SettleInterruptedSwaps(const std::string& addons) {
   const fs::path dir(addons);
   std::vector<std::string> records;
   for (const std::string& own : names) {
+    const fs::path path = dir / own;
     std::string rest;
-    if (!AfterPrefix(own, kCopyPrefix).empty() || !AfterPrefix(own, kLegacyNewPrefix).empty()) {
-      RemoveTree((dir / own).string());
-    } else if (!(rest = AfterPrefix(own, kAsidePrefix)).empty()) {
-      const fs::path record = dir / (kRecordPrefix + rest);
-      const std::string addon = ReadAsideRecord(record);
-      if (!addon.empty()) SettleAside(dir / addon, dir / own);
-    } else if (!(rest = AfterPrefix(own, kLegacyOldPrefix)).empty()) {
-      SettleAside(dir / rest, dir / own);
-    } else if (!AfterPrefix(own, kRecordPrefix).empty()) {
+    if (!WorkLetters(own, kCopyPrefix).empty()) {
+      // A copy folder, or the name taken for one with the copy not yet begun (a file).
+      if (EntryAt(path) != Entry::kOther) RemoveTree(path.string());
+    } else if (!AfterLegacyPrefix(own, kLegacyNewPrefix).empty()) {
+      if (EntryAt(path) == Entry::kFolder) RemoveTree(path.string());
+    } else if (!(rest = WorkLetters(own, kAsidePrefix)).empty()) {
+      if (EntryAt(path) != Entry::kFolder) continue;
+      const std::string addon = ReadAsideRecord(dir / (kRecordPrefix + rest));
+      if (!addon.empty()) SettleAside(dir / addon, path);
+    } else if (!(rest = AfterLegacyPrefix(own, kLegacyOldPrefix)).empty()) {
+      if (EntryAt(path) == Entry::kFolder) SettleAside(dir / rest, path);
+    } else if (!WorkLetters(own, kRecordPrefix).empty()) {
       records.push_back(own);
     }
   }
   // A record outlives its aside folder only by a moment (or, when the write of the record
-  // was interrupted, it never had one). Records are files; a folder of that name is not
-  // one, and a link goes as a link.
+  // was interrupted, it never had one). Records are plain files; a folder or a link of
+  // that name is not one.
   for (const std::string& own : records) {
     const fs::path record = dir / own;
-    struct stat st;
-    if (!PathExists((dir / (kAsidePrefix + AfterPrefix(own, kRecordPrefix))).string()) &&
-        ::lstat(record.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    if (!PathExists((dir / (kAsidePrefix + WorkLetters(own, kRecordPrefix))).string()) &&
+        EntryAt(record) == Entry::kFile)
       ::unlink(record.c_str());
   }
 }

@@ -45,8 +45,12 @@ bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
 
 // Clears what interrupted replacements left in the AddOns folder: an addon folder found
 // only aside is put back under its name, every other work name is deleted where it can
-// be. An aside folder whose name record is missing or unusable is left alone: it may be
-// the only copy of an addon. Never fails; what cannot be cleared stays for the next time.
+// be. A work name is one exactly as a replacement makes it (its prefix and six letters of
+// the work-name alphabet, see IsWorkName; a real folder, or a plain file for a record or a
+// name taken for a copy), or an earlier version's folder; whatever merely looks like one
+// (a user's .pellmarch-copy-mine, five or seven letters, a symbolic link) stays as it is.
+// An aside folder whose name record is missing or unusable is left alone: it may be the
+// only copy of an addon. Never fails; what cannot be cleared stays for the next time.
 void SettleInterruptedSwaps(const std::string& addons);
 
 // Seam for tests: false makes replacements take the two renames that file systems without

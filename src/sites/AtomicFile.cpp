@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ClosingDescriptor.h"
 #include "DiskSync.h"
 
 const char* const kSaveTemporaryInfix = ".tmp-";
@@ -41,25 +42,50 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
   return true;
 }
 
-int CreateUniqueBeside(const std::string& base, const char* infix, std::string& name) {
+bool IsWorkName(std::string_view name, std::string_view prefix) {
+  return name.size() == prefix.size() + kWorkNameRandomLength &&
+         name.substr(0, prefix.size()) == prefix &&
+         name.find_first_not_of(kWorkNameLetters, prefix.size()) == std::string_view::npos;
+}
+
+namespace {
+
+// Tries names infix + six random letters in the folder of base until create (which makes
+// the entry, failing with EEXIST when the name is taken) answers anything but that.
+template <class Create>
+auto CreateUniquely(const std::string& base, const char* infix, std::string& name,
+                    Create create) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937_64 rng(std::random_device{}() ^
                                    static_cast<unsigned long long>(
                                        std::chrono::steady_clock::now().time_since_epoch().count()));
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned long long r = rng() ^ (static_cast<unsigned long long>(counter++) << 40);
-    std::string suffix(6, 'x');
+    std::string suffix(kWorkNameRandomLength, 'x');
     for (char& c : suffix) {
-      c = kLetters[r % (sizeof kLetters - 1)];
-      r /= sizeof kLetters - 1;
+      c = kWorkNameLetters[r % kWorkNameLetters.size()];
+      r /= kWorkNameLetters.size();
     }
     name = ParentOf(base) + infix + suffix;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const auto made = create(name);
+    if (made >= 0 || errno != EEXIST) return made;
   }
   errno = EEXIST;
-  return -1;
+  return decltype(create(name))(-1);
+}
+
+}  // namespace
+
+int CreateUniqueBeside(const std::string& base, const char* infix, std::string& name) {
+  return CreateUniquely(base, infix, name, [](const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
+}
+
+bool CreateUniqueFolderBeside(const std::string& base, const char* infix, std::string& name) {
+  return CreateUniquely(base, infix, name, [](const std::string& path) {
+           return ::mkdir(path.c_str(), 0700);
+         }) == 0;
 }
 
 std::string FollowLinks(const std::string& path) {
@@ -80,23 +106,22 @@ std::string FollowLinks(const std::string& path) {
 void SaveFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
   const std::string target = FollowLinks(path);
   std::string tmp;
-  int fd = CreateUniqueBeside(target, kSaveTemporaryInfix, tmp);
-  if (fd < 0) Fail("Cannot create file", path, errno);
-  if (!WriteAllBytes(fd, bytes) || !FlushFile(fd, tmp)) {
+  ClosingDescriptor fd(CreateUniqueBeside(target, kSaveTemporaryInfix, tmp));
+  if (fd.get() < 0) Fail("Cannot create file", path, errno);
+  if (!WriteAllBytes(fd.get(), bytes) || !FlushFile(fd.get(), tmp)) {
     int err = errno;
-    ::close(fd);
     ::unlink(tmp.c_str());
     Fail("Cannot write file", path, err);
   }
   // The stamp of the new file; the rename keeps its inode.
   struct stat st {};
-  if (written && ::fstat(fd, &st) != 0) {
+  if (written && ::fstat(fd.get(), &st) != 0) {
     int err = errno;
-    ::close(fd);
     ::unlink(tmp.c_str());
     Fail("Cannot write file", path, err);
   }
-  if (::close(fd) != 0) {
+  // The close of a file just written can still report a failed write: it is checked.
+  if (::close(fd.release()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
     Fail("Cannot write file", path, err);
@@ -114,20 +139,6 @@ void SaveFileAtomically(const std::string& path, std::string_view bytes, FileSta
 }
 
 namespace {
-
-// Closes its descriptor on every way out of a read, an exception from an allocation
-// included.
-class ClosingDescriptor {
- public:
-  explicit ClosingDescriptor(int fd) : fd_(fd) {}
-  ~ClosingDescriptor() { ::close(fd_); }
-  ClosingDescriptor(const ClosingDescriptor&) = delete;
-  ClosingDescriptor& operator=(const ClosingDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The errno of OpenRegularFileForReading for a path that names neither a regular file nor
 // a folder; open() itself never answers it for these flags.
@@ -148,15 +159,14 @@ int OpenRegularFileForReading(const std::string& path) {
   // O_NONBLOCK: a named pipe put in the file's place between the look and the open must
   // not make the open wait for a writer; a regular file ignores the flag. The look is
   // repeated on what was opened.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISREG(st.st_mode) ? errno : RefusalOf(st);
-    ::close(fd);
-    errno = err;
+  ClosingDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return -1;
+  if (::fstat(fd.get(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = RefusalOf(st);
     return -1;
   }
-  return fd;
+  return fd.release();
 }
 
 bool ReadFileIfExists(const std::string& path, std::string& bytes,
@@ -217,9 +227,8 @@ void LinkOrCopyFile(const std::string& path, const std::string& backup) {
   // Linked under a temporary name first, then renamed: rename replaces an existing backup
   // in one step, where link() would refuse it.
   std::string tmp;
-  int fd = CreateUniqueBeside(backup, kSaveTemporaryInfix, tmp);
-  if (fd < 0) Fail("Cannot create file", backup, errno);
-  ::close(fd);
+  if (ClosingDescriptor fd(CreateUniqueBeside(backup, kSaveTemporaryInfix, tmp)); fd.get() < 0)
+    Fail("Cannot create file", backup, errno);
   ::unlink(tmp.c_str());
   if (::link(source.c_str(), tmp.c_str()) != 0) {
     // The file system has no hard links (or not across these folders): copy the bytes.
@@ -231,6 +240,12 @@ void LinkOrCopyFile(const std::string& path, const std::string& backup) {
     ::unlink(tmp.c_str());
     Fail("Cannot replace file", backup, err);
   }
+  // Where the backup already was a name of this very file, the rename did nothing (and
+  // succeeded): the temporary name still stands beside it, as a third name of the file.
+  struct stat left {}, kept {};
+  if (::lstat(tmp.c_str(), &left) == 0 && ::lstat(backup.c_str(), &kept) == 0 &&
+      left.st_dev == kept.st_dev && left.st_ino == kept.st_ino)
+    ::unlink(tmp.c_str());
   // The new name is on disk only with its folder.
   if (!FlushFolder(ParentOf(backup))) Fail("Cannot write file", backup, errno);
 }

@@ -6,6 +6,7 @@
 // A path that is a symbolic link is written through: the temporary file goes beside the
 // link's final target and is renamed over that target, so the link stays and keeps
 // pointing at the file the user chose (a synced or backed-up folder, say).
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,12 +56,23 @@ std::string FollowLinks(const std::string& path);
 
 // Makes backup a second name of the file at path (a hard link, so no bytes are copied),
 // replacing a file of that name; copies the bytes where the file system refuses the link.
-// A link at path is followed. The backup's folder is flushed to disk afterwards. Throws
+// A link at path is followed. The backup's folder is flushed to disk afterwards. No
+// temporary name stays, also where backup already is a name of that file. Throws
 // std::runtime_error on failure.
 void LinkOrCopyFile(const std::string& path, const std::string& backup);
 
 // Writes all of bytes to fd, going on after interrupted writes; false on an error.
 bool WriteAllBytes(int fd, std::string_view bytes);
+
+// The letters the six random letters of every work name are drawn from (those of
+// CreateUniqueBeside and CreateUniqueFolderBeside), and how many there are.
+inline constexpr std::string_view kWorkNameLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+inline constexpr std::size_t kWorkNameRandomLength = 6;
+
+// Whether name (a name alone, no folder) is prefix followed by exactly six of those
+// letters: the shape of the names the two makers below give with that prefix.
+bool IsWorkName(std::string_view name, std::string_view prefix);
 
 // Creates a new empty file in the folder of base, named infix + six random letters, one
 // that no file had, with mode 0666 less the process's umask (applied by the kernel: reading
@@ -69,6 +81,10 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // system allows still gets one. Answers the open descriptor and sets name (the full path),
 // or -1 with errno set.
 int CreateUniqueBeside(const std::string& base, const char* infix, std::string& name);
+
+// The same for a new empty folder, with mode 0700 (only this program works in it). True,
+// with name set, or false with errno set.
+bool CreateUniqueFolderBeside(const std::string& base, const char* infix, std::string& name);
 
 // Creates the folder with all missing parents; false when that fails.
 bool ForceDirectories(const std::string& folder);

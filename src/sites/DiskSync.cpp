@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ClosingDescriptor.h"
+
 namespace {
 
 DiskSync g_realSync;
@@ -14,13 +16,11 @@ std::atomic<DiskSync*> g_sync{&g_realSync};
 // Flushes what path names, opened read-only (fsync and syncfs need no write access).
 bool OpenAndFlush(const std::string& path, DiskSync::Kind kind, int extraFlags) {
   const std::string name = path.empty() ? std::string(".") : path;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags);
-  if (fd < 0) return false;
-  const bool flushed = g_sync.load()->Flush(fd, kind, path);
-  const int err = errno;
-  ::close(fd);
-  errno = err;
-  return flushed;
+  // The flush has answered once the close comes; the close keeps the flush's errno.
+  const ClosingDescriptor fd(
+      ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
+  if (fd.get() < 0) return false;
+  return g_sync.load()->Flush(fd.get(), kind, path);
 }
 
 }  // namespace

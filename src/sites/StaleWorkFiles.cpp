@@ -11,30 +11,17 @@
 
 #include "AddonFolderSwap.h"
 #include "AtomicFile.h"
+#include "uAddonSites.h"
 #include "uFileHelpers.h"
 
 namespace fs = std::filesystem;
 
-const char* const kUnpackFolderPrefix = ".unpack-";
-
 namespace {
 
-// CreateUniqueBeside and mkdtemp draw their six letters from all letters and digits;
-// libzip (zip_close's temporary, "<archive>.XXXXXX") from lower-case letters and digits.
-const char* const kAnyLetters =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-const char* const kLowerLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kRandomLength = 6;
-
-bool IsRandomPart(std::string_view rest, const char* letters) {
-  return rest.size() == kRandomLength &&
-         rest.find_first_not_of(letters) == std::string_view::npos;
-}
-
-bool HasWorkName(std::string_view name, std::string_view prefix, const char* letters) {
-  return name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix &&
-         IsRandomPart(name.substr(prefix.size()), letters);
-}
+// libzip names zip_close's temporary "<archive>.XXXXXX", its six letters drawn from
+// lower-case letters and digits.
+const char* const kLibzipLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kLibzipRandomLength = 6;
 
 // The archive names the log gives its zipped copies: pmr.log.zip, then pmr.log.N.zip for
 // N = 1, 2, ... (the first free one).
@@ -51,17 +38,16 @@ bool IsLogArchiveName(std::string_view name) {
 }
 
 bool IsLibzipTemporary(std::string_view name) {
-  if (name.size() <= kRandomLength + 1) return false;
-  const std::size_t cut = name.size() - kRandomLength;
-  return name[cut - 1] == '.' && IsRandomPart(name.substr(cut), kLowerLetters) &&
+  if (name.size() <= kLibzipRandomLength + 1) return false;
+  const std::size_t cut = name.size() - kLibzipRandomLength;
+  return name[cut - 1] == '.' &&
+         name.find_first_not_of(kLibzipLetters, cut) == std::string_view::npos &&
          IsLogArchiveName(name.substr(0, cut - 1));
 }
 
-bool IsSaveTemporary(std::string_view name) { return HasWorkName(name, kSaveTemporaryInfix, kAnyLetters); }
+bool IsSaveTemporary(std::string_view name) { return IsWorkName(name, kSaveTemporaryInfix); }
 
-bool IsUnpackFolder(std::string_view name) {
-  return HasWorkName(name, kUnpackFolderPrefix, kAnyLetters);
-}
+bool IsUnpackFolder(std::string_view name) { return IsWorkName(name, kUnpackFolderPrefix); }
 
 enum class Kind { kFile, kFolder };
 using Rule = bool (*)(std::string_view);
@@ -104,7 +90,7 @@ void SweepStaleWorkFiles(const std::string& appFolder) noexcept {
 
 bool UsableAddonsFolder(const std::string& folder) {
   std::error_code ec;
-  return !folder.empty() && folder != "not defined" && fs::path(folder).is_absolute() &&
+  return !folder.empty() && folder != kAddonsFolderNotDefined && fs::path(folder).is_absolute() &&
          fs::is_directory(folder, ec);
 }
 

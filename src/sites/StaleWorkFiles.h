@@ -9,24 +9,22 @@
 // copy running at the same moment would lose its work files to the first one's sweep.
 #include <string>
 
-// The name an installation's unpack folder in download/ begins with (six random letters
-// follow).
-extern const char* const kUnpackFolderPrefix;  // ".unpack-"
-
 // Removes the leftover work files from the folders of appFolder (which ends in "/") in
 // which this program makes them:
 //   appFolder, download/, logfiles/, logfiles/archive/   .tmp-XXXXXX  (a save's temporary)
 //   logfiles/archive/   pmr.log.zip.xxxxxx, pmr.log.N.zip.xxxxxx  (libzip's temporary)
-//   download/           .unpack-XXXXXX folders with all in them (an install's unpacked files)
-// XXXXXX: six letters or digits; xxxxxx: six lower-case letters or digits, as libzip makes
-// them. Only regular files (folders, for .unpack-) are removed; a symbolic link of such a
-// name is removed itself, never followed. A file whose name merely looks similar stays.
+//   download/           .unpack-XXXXXX folders with all in them (an installation's work
+//                       folder: its downloaded archive and what was unpacked from it)
+// XXXXXX: six letters or digits (IsWorkName); xxxxxx: six lower-case letters or digits, as
+// libzip makes them. Only regular files (folders, for .unpack-) are removed; a symbolic
+// link of such a name is removed itself, never followed. A file whose name merely looks
+// similar stays.
 // Best effort: never fails; what cannot be removed is tried again at the next start.
 void SweepStaleWorkFiles(const std::string& appFolder) noexcept;
 
 // The folder addon folders may be put in: absolute, existing, and not the placeholder
-// "not defined" that stands for no choice yet. Anything else would make addon folders land
-// relative to the working folder of the process.
+// kAddonsFolderNotDefined ("not defined") that stands for no choice yet. Anything else
+// would make addon folders land relative to the working folder of the process.
 bool UsableAddonsFolder(const std::string& folder);
 
 // Puts back an addon left aside by an interrupted replacement in folder, and clears the

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ClosingDescriptor.h"
+
 namespace {
 
 constexpr std::uint32_t kEndRecord = 0x06054b50;
@@ -35,15 +37,10 @@ class File {
  public:
   explicit File(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    if (fd_.get() < 0 || ::fstat(fd_.get(), &st) != 0)
       throw std::runtime_error("Cannot read archive \"" + path + "\": " + std::strerror(errno));
     size_ = static_cast<std::uint64_t>(st.st_size);
   }
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
 
   std::uint64_t size() const { return size_; }
 
@@ -53,7 +50,7 @@ class File {
     std::string out(static_cast<std::size_t>(count), '\0');
     std::size_t done = 0;
     while (done < out.size()) {
-      ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+      ssize_t n = ::pread(fd_.get(), out.data() + done, out.size() - done,
                           static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw std::runtime_error("Cannot read archive \"" + path_ + "\"");
@@ -64,7 +61,7 @@ class File {
 
  private:
   std::string path_;
-  int fd_;
+  ClosingDescriptor fd_;
   std::uint64_t size_ = 0;
 };
 

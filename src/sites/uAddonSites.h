@@ -51,12 +51,17 @@ std::string CleanChangeLog(const std::string& text);
 
 // ---------------------------------------------------------------- installer
 extern const char* const kDownloadError;  // "Download-Error"
+// The name an installation's own work folder in the download folder begins with (six
+// random letters follow, see IsWorkName).
+extern const char* const kUnpackFolderPrefix;  // ".unpack-"
 std::string DownloadFolder();  // AppDataFolder() + "download/"
 std::string ArchiveFolder();   // AppDataFolder() + "archive/"
 std::string DownloadArchive(const std::string& link, const std::string& folder);
 bool InstallAddon(const std::string& link, const std::string& addonsFolder);
 
 // ---------------------------------------------------------------- settings file
+// The AddOns folder ReadConfig answers while the user has chosen none.
+inline constexpr char kAddonsFolderNotDefined[] = "not defined";
 // config.ini in AppDataFolder(). Both throw std::runtime_error when the file cannot be
 // written or read.
 void WriteConfig(int32_t left, int32_t top, int32_t height, int32_t width, int32_t column1,

@@ -1,14 +1,14 @@
 // Downloading an addon's archive and installing it into the game's AddOns folder.
 //
-// The archive is fetched into the download folder, unpacked into a folder of its own there,
-// kept in the archive folder, and each addon folder it brings replaces its namesake in the
-// AddOns folder. The suites ElvUI and Tukui wrap their addon folders in one top folder,
-// which is entered first. The answer says whether every addon folder of the archive is in
-// place; the housekeeping around it (filing archives, removing unpacked files) does not
-// change it.
+// Each installation works in a folder of its own inside the download folder: the archive is
+// fetched into it and unpacked beside itself there, an archive that unpacked is kept in the
+// archive folder, and each addon folder it brings replaces its namesake in the AddOns
+// folder. The suites ElvUI and Tukui wrap their addon folders in one top folder, which is
+// entered first. The work folder goes when the installation ends, however it ends. The
+// answer says whether every addon folder of the archive is in place; the housekeeping
+// around it (filing the archive, removing the work folder) does not change it.
 #include <algorithm>
 #include <exception>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,6 +18,7 @@
 #include "AddonFolderSwap.h"
 #include "AppFolder.h"
 #include "AtomicFile.h"
+#include "DiskSync.h"
 #include "HttpClient.h"
 #include "StaleWorkFiles.h"
 #include "TextUtil.h"
@@ -27,17 +28,25 @@
 namespace fs = std::filesystem;
 
 const char* const kDownloadError = "Download-Error";
+const char* const kUnpackFolderPrefix = ".unpack-";
 
 std::string DownloadFolder() { return AppDataFolder() + "download/"; }
 std::string ArchiveFolder() { return AppDataFolder() + "archive/"; }
 
 namespace {
 
-// Name of the archive file in the download folder.
+// Name of the archive file as it is downloaded.
 std::string DownloadName(const std::string& link, char letter) {
   if (letter == 'E') return "elvarch.zip";
   if (letter == 'T') return "tukarch.zip";
   return LastUrlSegment(link);
+}
+
+// Name of the archive file in the archive folder.
+std::string ArchiveName(const std::string& downloadName, char letter) {
+  if (letter == 'E') return "ElvUi.zip";
+  if (letter == 'T') return "Tukui.zip";
+  return downloadName;
 }
 
 // A name that stands for a file of its own inside the download folder, not for the folder
@@ -47,14 +56,16 @@ bool UsableFileName(const std::string& name) {
 }
 
 // The archive file goes to the archive folder, replacing the earlier one of that name (the
-// rename replaces a file in one step, so a failed move keeps the earlier archive). Filing is
-// housekeeping: whether it works says nothing about the addon, so the caller goes on either
-// way.
-void MoveToArchive(const std::string& from, const std::string& to) {
-  if (!PathExists(from)) return;
+// rename replaces a file in one step, so a failed move keeps the earlier archive). Its
+// bytes were put on disk when it was downloaded; its new name goes there with the archive
+// folder, flushed after the rename (about a millisecond in bench/install_bench). Filing is
+// housekeeping: whether it works says nothing about the addon, so the caller goes on
+// either way.
+void MoveToArchive(const std::string& from, const std::string& to, const std::string& arc) {
   std::error_code ec;
   if (fs::is_directory(fs::symlink_status(to, ec))) RemoveTree(to);
   fs::rename(from, to, ec);
+  if (!ec) FlushFolder(arc);
 }
 
 // The names of the real folders directly inside folder (links to folders are left out, so
@@ -73,27 +84,46 @@ bool ListFolders(const fs::path& folder, std::vector<std::string>& names) {
   return true;
 }
 
-// A new, empty folder inside the download folder for one installation's unpacked files,
-// removed with everything in it when the installation ends, however it ends. Nothing an
-// earlier installation unpacked, or half unpacked, can so reach the AddOns folder.
+// A new, empty folder inside the download folder for one installation's work: the
+// downloaded archive, and beside it, in a folder of its own, what is unpacked from it.
+// Removed with everything in it when the installation ends, however it ends (a run killed
+// meanwhile leaves it to the next start's sweep), so the download folder keeps nothing of
+// an installation, and nothing an earlier one unpacked, or half unpacked, can reach the
+// AddOns folder.
 // Its name is kUnpackFolderPrefix and six random letters.
-class UnpackFolder {
+class WorkFolder {
  public:
-  explicit UnpackFolder(const std::string& downloadFolder) {
-    std::string tmpl = downloadFolder + kUnpackFolderPrefix + "XXXXXX";
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+  explicit WorkFolder(const std::string& downloadFolder) {
+    std::string made;
+    if (CreateUniqueFolderBeside(downloadFolder, kUnpackFolderPrefix, made)) path_ = made + "/";
   }
-  ~UnpackFolder() {
+  ~WorkFolder() {
     if (!path_.empty()) RemoveTree(path_);
   }
-  UnpackFolder(const UnpackFolder&) = delete;
-  UnpackFolder& operator=(const UnpackFolder&) = delete;
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
 
-  const std::string& path() const { return path_; }  // "" when it could not be made
+  const std::string& path() const { return path_; }  // ends with "/"; "" when not made
 
  private:
   std::string path_;
 };
+
+// Puts the addon folders unpacked into folder in place in the AddOns folder; a suite's
+// archive holds exactly one top folder around them.
+bool InstallUnpacked(const std::string& folder, bool suite, const std::string& addonsFolder) {
+  std::vector<std::string> folders;
+  fs::path from(folder);
+  if (suite) {
+    if (!ListFolders(from, folders) || folders.size() != 1) return false;
+    from /= folders.front();
+  }
+  if (!ListFolders(from, folders)) return false;
+  std::vector<NewAddonFolder> fresh;
+  for (const std::string& rel : folders) fresh.push_back({(from / rel).string(), rel});
+  // The unpacked folders are of no use once copied.
+  return ReplaceAddonFolders(fresh, addonsFolder, true);
+}
 
 bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFolder) {
   const char letter = GetAddonSource(link);
@@ -106,33 +136,21 @@ bool InstallAddonUnchecked(const std::string& link, const std::string& addonsFol
 
   const std::string dl = DownloadFolder();
   const std::string arc = ArchiveFolder();
-  // Unpack folders a killed run left are cleared at the next start (SweepStaleWorkFiles).
   if (!ForceDirectories(dl) || !ForceDirectories(arc)) return false;
 
-  if (DownloadArchive(link, dl) == kDownloadError) return false;
+  const WorkFolder work(dl);
+  if (work.path().empty()) return false;
+  if (DownloadArchive(link, work.path()) == kDownloadError) return false;
 
-  UnpackFolder unpacked(dl);
-  if (unpacked.path().empty()) return false;
-  UnzipAll(dl + name, unpacked.path());
+  // The unpacked files get a folder made after the archive is there, so its name can never
+  // be the archive's.
+  std::string unpacked;
+  if (!CreateUniqueFolderBeside(work.path(), kUnpackFolderPrefix, unpacked)) return false;
+  UnzipAll(work.path() + name, unpacked);
 
-  // An archive left by an earlier suite installation that failed is filed away as well.
-  MoveToArchive(dl + "elvarch.zip", arc + "ElvUi.zip");
-  MoveToArchive(dl + "tukarch.zip", arc + "Tukui.zip");
-  MoveToArchive(dl + name, arc + name);
-
-  std::vector<std::string> folders;
-  fs::path from(unpacked.path());
-  if (letter == 'E' || letter == 'T') {
-    // A suite's archive holds exactly one top folder around its addon folders.
-    if (!ListFolders(from, folders) || folders.size() != 1) return false;
-    from /= folders.front();
-  }
-
-  if (!ListFolders(from, folders)) return false;
-  std::vector<NewAddonFolder> fresh;
-  for (const std::string& rel : folders) fresh.push_back({(from / rel).string(), rel});
-  // The unpacked folders are of no use once copied.
-  return ReplaceAddonFolders(fresh, addonsFolder, true);
+  // Only an archive that unpacked without error takes the place of the earlier one.
+  MoveToArchive(work.path() + name, arc + ArchiveName(name, letter), arc);
+  return InstallUnpacked(unpacked, letter == 'E' || letter == 'T', addonsFolder);
 }
 
 }  // namespace

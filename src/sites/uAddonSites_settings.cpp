@@ -82,7 +82,7 @@ void ReadConfigFrom(const IniFile& ini, int32_t& left, int32_t& top, int32_t& he
   static_assert(std::size(outs) == std::size(kIntKeys));
   for (std::size_t i = 0; i < std::size(kIntKeys); ++i) *outs[i] = ReadInt(ini, kIntKeys[i]);
   language = ReadText(ini, "Localization", "Language", "en");
-  addonsFolder = ReadText(ini, "Path", "AppDataPath", "not defined");
+  addonsFolder = ReadText(ini, "Path", "AppDataPath", kAddonsFolderNotDefined);
 }
 
 }  // namespace

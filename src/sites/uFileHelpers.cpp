@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "AtomicFile.h"
+#include "ClosingDescriptor.h"
 #include "DiskSync.h"
 
 namespace fs = std::filesystem;
@@ -39,17 +40,14 @@ std::string EntryName(const std::string& path) {
 }
 
 bool CopyRegularFile(const fs::path& from, const fs::path& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (in < 0) return false;
+  const ClosingDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (in.get() < 0) return false;
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
+  if (out < 0) return false;
   bool ok = true;
   char buf[65536];
   while (ok) {
-    ssize_t n = ::read(in, buf, sizeof buf);
+    ssize_t n = ::read(in.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;
@@ -57,7 +55,7 @@ bool CopyRegularFile(const fs::path& from, const fs::path& to) {
     }
     ok = WriteAllBytes(out, std::string_view(buf, static_cast<std::size_t>(n)));
   }
-  ::close(in);
+  // The copy's close can report a failed write.
   return ::close(out) == 0 && ok;
 }
 

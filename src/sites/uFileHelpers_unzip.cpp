@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "ClosingDescriptor.h"
 #include "SiteSettings.h"
 #include "TextUtil.h"
 #include "ZipEntrySpans.h"
@@ -119,11 +120,10 @@ void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, zip_uin
   if (!zf) Fail("Cannot open entry \"" + name + "\": " + zip_strerror(za));
 
   std::string tmpl;
-  const int fd = CreateUniqueBeside(target.string(), ".part-", tmpl);
-  if (fd < 0) Fail("Cannot create file \"" + target.string() + "\": " + std::strerror(errno));
+  ClosingDescriptor fd(CreateUniqueBeside(target.string(), ".part-", tmpl));
+  if (fd.get() < 0) Fail("Cannot create file \"" + target.string() + "\": " + std::strerror(errno));
 
   auto abandon = [&](const std::string& why) {
-    ::close(fd);
     ::unlink(tmpl.c_str());
     Fail(why);
   };
@@ -141,11 +141,12 @@ void ExtractFile(zip_t* za, zip_uint64_t index, const std::string& name, zip_uin
     if (total > declared)
       abandon("Entry \"" + name + "\" unpacks to more than the " + std::to_string(declared) +
               " bytes it declares");
-    if (!WriteAllBytes(fd, std::string_view(buf.get(), static_cast<std::size_t>(n))))
+    if (!WriteAllBytes(fd.get(), std::string_view(buf.get(), static_cast<std::size_t>(n))))
       abandon("Cannot write file \"" + target.string() + "\": " + std::strerror(errno));
   }
   if (total != declared) abandon("Damaged entry \"" + name + "\"");
-  if (::close(fd) != 0) {
+  // The close of the file just written can still report a failed write.
+  if (::close(fd.release()) != 0) {
     int err = errno;
     ::unlink(tmpl.c_str());
     Fail("Cannot write file \"" + target.string() + "\": " + std::strerror(err));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 
 #include "AppFolder.h"
 #include "DiskSync.h"
@@ -288,8 +289,24 @@ TEST_F(RunTest, CheckRunThenInstallRunAcrossAllSites) {
 }
 
 TEST_F(RunTest, InstallRunKeepsAFailedRowNewAndGoesOn) {
-  cf.Page("/media/Good.zip", MakeZipBytes({{"Good/Good.toc", "## Title: Good\n"}}));
+  const std::string good = MakeZipBytes({{"Good/Good.toc", "## Title: Good\n"}});
+  cf.Page("/media/Good.zip", good);
   cf.Page("/media/Broken.zip", "this is no zip archive");
+  // The archive folder keeps the last archive of each name that unpacked; the download
+  // folder keeps nothing of any installation, failed or not.
+  const std::string archive = AppDataFolder() + "archive";
+  WriteFile(archive + "/Broken.zip", "the last Broken.zip that unpacked");
+  auto filesKept = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(AppDataFolder()))
+      if (e.path().string().find("/download/") != std::string::npos ||
+          e.path().parent_path() == archive)
+        files[e.path().lexically_relative(AppDataFolder()).string()] =
+            e.is_directory() ? "<dir>" : ReadFile(e.path().string());
+    return files;
+  };
+  const std::map<std::string, std::string> kept = {
+      {"archive/Broken.zip", "the last Broken.zip that unpacked"}, {"archive/Good.zip", good}};
   auto form = StartWindow();
   FillTable(form->Grid,
             {Row("1", cf.url("/wow/addons/missing"), "Missing", "1", cf.url("/media/Missing.zip"),
@@ -331,6 +348,10 @@ TEST_F(RunTest, InstallRunKeepsAFailedRowNewAndGoesOn) {
                 "    " + LangUtf8("LangStatLogNewAddVer") + " 1",
                 "  [" + LangUtf8("LangStatFinished") + "] " + total,
                 upd + LangUtf8("LangStatActEnd"), kEndLine}));
+  EXPECT_EQ(filesKept(), kept);
+  CloseAndWait(*form);
+  EXPECT_EQ(filesKept(), kept);
+  EXPECT_TRUE(std::filesystem::is_empty(AppDataFolder() + "download"));
 }
 
 // A disk that takes the new addon's files but cannot say they are on it: the flushes of

@@ -542,10 +542,34 @@ TEST_F(MainWindowTest, AnAddonLeftAsideIsPutBackOnceTheFolderIsKnown) {
   }
 }
 
-// Work files that killed saves, downloads and log archivings left are cleared at the start;
-// the user's files that merely look like them are not touched.
+// Work files that killed saves, downloads, log archivings and addon replacements left are
+// cleared at the start; the user's files that merely look like them are not touched.
 TEST_F(MainWindowTest, StartClearsTheWorkFilesOfKilledRunsAndNothingElse) {
   WriteSettings();
+  // In the AddOns folder: a killed replacement's copy, beside the user's own folders and a
+  // link whose names only look like a replacement's work names.
+  WriteFile(addons_ / ".pellmarch-copy-Ab12Cd/A.toc", "half a copy");
+  TempDir linked;
+  WriteFile(linked / "mine.lua", "named by a link");
+  const std::map<std::string, std::string> addonsKept = {
+      {".pellmarch-copy-mine", "<dir>"},
+      {".pellmarch-copy-mine/notes.txt", "the user's own copy"},
+      {".pellmarch-copy-abcde", "<dir>"},
+      {".pellmarch-copy-abcde/x.lua", "five letters"},
+      {".pellmarch-copy-abcdefg", "<dir>"},
+      {".pellmarch-copy-abcdefg/x.lua", "seven letters"},
+      {".pellmarch-copy-Lk9Lk9", "-> " + linked.path()},
+      {".pellmarch-aside-mine", "<dir>"},
+      {".pellmarch-aside-mine/A.toc", "an aside folder of the user's"},
+      {".pellmarch-name-mine", "A"},
+      {"C", "<dir>"},
+      {"C/C.toc", "## Title: C\n"}};
+  for (const auto& [name, bytes] : addonsKept) {
+    if (bytes == "<dir>") std::filesystem::create_directories(addons_ / name);
+    else if (bytes.rfind("-> ", 0) == 0)
+      std::filesystem::create_symlink(bytes.substr(3), addons_ / name);
+    else WriteFile(addons_ / name, bytes);
+  }
   const std::string root = app_.appFolder();
   const std::string archive(3 << 20, 'z');  // a half-downloaded archive of some size
   const std::vector<std::string> workFiles = {
@@ -566,11 +590,14 @@ TEST_F(MainWindowTest, StartClearsTheWorkFilesOfKilledRunsAndNothingElse) {
   for (const std::string& name : workFiles) EXPECT_FALSE(FileExists(root + name)) << name;
   EXPECT_FALSE(DirExists(root + "download/.unpack-Ab12Cd"));
   for (const auto& [name, bytes] : lookalikes) EXPECT_EQ(ReadFile(root + name), bytes) << name;
+  EXPECT_EQ(FolderContents(addons_.path()), addonsKept);
   EXPECT_EQ(form->Grid.RowCount(), 1);  // the start itself went on as always
   EXPECT_TRUE(Asked(Ask::Kind::Error).empty());
 
   CloseAndWait(*form);
   for (const auto& [name, bytes] : lookalikes) EXPECT_EQ(ReadFile(root + name), bytes) << name;
+  EXPECT_EQ(FolderContents(addons_.path()), addonsKept);
+  EXPECT_EQ(ReadFile(linked / "mine.lua"), "named by a link");
   EXPECT_TRUE(FileExists(root + "addondb.xml"));
   EXPECT_TRUE(FileExists(root + "logfiles/pmr.log"));
 }

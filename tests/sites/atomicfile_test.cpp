@@ -262,6 +262,47 @@ TEST(AtomicFile, AFlushThatFailsIsAFailedSave) {
   }
 }
 
+TEST(AtomicFile, ABackupLeavesNoTemporaryNameWhateverStoodInItsPlace) {
+  // The backup's new name is linked under a temporary name first and renamed over the
+  // backup. Where the backup already is a name of the same file, that rename does nothing
+  // (and succeeds), so the temporary name would stay beside the backups for good.
+  struct Case {
+    const char* what;
+    bool throughLink;  // the file is named through a symbolic link
+    enum { kNone, kOtherFile, kSameFile } before;
+  } cases[] = {
+      {"no backup yet", false, Case::kNone},
+      {"an older backup", false, Case::kOtherFile},
+      {"a backup that is the same file", false, Case::kSameFile},
+      {"the same file, named through a link", true, Case::kSameFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string file = c.throughLink ? dir / "data/db" : dir / "db";
+    WriteFile(file, "kept");
+    if (c.throughLink) {
+      ASSERT_EQ(::symlink("data/db", (dir / "db").c_str()), 0);
+    }
+    if (c.before == Case::kOtherFile) WriteFile(dir / "db.1", "older");
+    if (c.before == Case::kSameFile) {
+      ASSERT_EQ(::link(file.c_str(), (dir / "db.1").c_str()), 0);
+    }
+    for (int round = 0; round < 2; ++round) {  // the second finds the same file in place
+      SCOPED_TRACE(round);
+      ASSERT_NO_THROW(LinkOrCopyFile(dir / "db", dir / "db.1"));
+      EXPECT_EQ(ReadFile(dir / "db.1"), "kept");
+      const std::set<std::string> names =
+          c.throughLink ? std::set<std::string>{"data", "db", "db.1"}
+                        : std::set<std::string>{"db", "db.1"};
+      EXPECT_EQ(NamesIn(dir.path()), names);
+      if (c.throughLink) {
+        EXPECT_EQ(NamesIn(dir / "data"), std::set<std::string>{"db"});
+      }
+    }
+  }
+}
+
 TEST(AtomicFile, ABackupsNewNameIsFlushedInItsFolder) {
   // A hard link where the folders share a file system; across file systems (a folder in
   // memory where there is one) the bytes are copied through an atomic save.

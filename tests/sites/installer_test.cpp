@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <filesystem>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +24,7 @@
 #include "TestFiles.h"
 #include "TestServer.h"
 #include "uAddonSites.h"
+#include "uFileHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +136,57 @@ const std::string kAddonV1 = MakeZipBytes({{"A/", "", ZipEntry::kDir},
 const std::string kAddonV2 = MakeZipBytes({{"A/A.toc", "## Title: A v2\n"},
                                            {"A/two.lua", "two"},
                                            {"B/B.toc", "## Title: B v2\n"}});
+
+// The cases of a table that cannot run here, each named in the test's output as it is
+// passed over and, when the test ends, in its XML report: a case passed over in silence
+// reads like one that passed.
+class CasesNotRun {
+ public:
+  CasesNotRun() = default;
+  CasesNotRun(const CasesNotRun&) = delete;
+  CasesNotRun& operator=(const CasesNotRun&) = delete;
+  ~CasesNotRun() {
+    if (!list_.empty()) ::testing::Test::RecordProperty("cases_not_run", list_);
+  }
+  void Add(const std::string& what, const std::string& why) {
+    std::printf("[ NOT RUN  ] case \"%s\": %s\n", what.c_str(), why.c_str());
+    std::fflush(stdout);
+    list_ += (list_.empty() ? "" : "; ") + what + " (" + why + ")";
+  }
+
+ private:
+  std::string list_;
+};
+
+// A small file system of its own (a tmpfs of the given size, mounted over the folder path,
+// which is made), so that writing there fails for want of room exactly as on a full disk.
+// Only root may mount; mounted() says whether it worked. Unmounted when it goes.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& path, const std::string& size) : path_(path) {
+    fs::create_directories(path);
+    mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                       ("size=" + size).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// Bytes that do not compress: an archive of them is as large as they are.
+std::string Noise(std::size_t size) {
+  std::mt19937 rng(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  return bytes;
+}
 
 }  // namespace
 
@@ -297,14 +352,99 @@ TEST_F(InstallerTest, FailedDownloadsInstallNothing) {
   }
 }
 
-TEST_F(InstallerTest, HtmlPageInsteadOfArchiveStaysInDownloadFolder) {
+TEST_F(InstallerTest, HtmlPageInsteadOfArchiveIsNeitherInstalledNorKept) {
   const std::string page = "<!DOCTYPE html><html><body>Just a moment...</body></html>";
   Answer("/files/Addon.zip", page);
   const Tree before = Snapshot(game.path());
   EXPECT_FALSE(InstallAddon(http.url("/files/Addon.zip"), addons));
   EXPECT_EQ(Snapshot(game.path()), before);
-  EXPECT_EQ(Snapshot(Download()), (Tree{{"Addon.zip", page}}));
+  EXPECT_TRUE(Snapshot(Download()).empty());
   EXPECT_TRUE(Snapshot(Archive()).empty());
+}
+
+TEST_F(InstallerTest, HoweverAnInstallationEndsTheDownloadFolderKeepsNothingOfIt) {
+  // The archive folder keeps, under each name, the last archive that unpacked without
+  // error, the AddOns folder loses nothing of the installed addon, and the download folder
+  // holds nothing of the installation afterwards, whatever went wrong. A full disk is a
+  // real one: a tmpfs of a few hundred KiB over the application folder or the AddOns
+  // folder.
+  const std::string roomy = MakeZipBytes({{"A/A.toc", "## Title: A roomy\n"},
+                                          {"A/big.lua", std::string(4 << 20, 'x')}});
+  const std::string noisy =
+      MakeZipBytes({{"A/A.toc", "## Title: A noisy\n"}, {"A/noise.bin", Noise(600 << 10)}});
+  std::string damaged = MakeZipBytes({{"Half/a.lua", "unpacked before the damage"},
+                                      {"Half/b.lua", std::string(3000, 'b')}});
+  const auto second = damaged.rfind("PK\x01\x02");
+  damaged[second + 16] = static_cast<char>(damaged[second + 16] ^ 0x5a);  // its checksum
+  const std::string page = "<!DOCTYPE html><html><body>Just a moment...</body></html>";
+  enum Disk { kRoomy, kSmallAppFolder, kSmallAddOns };
+  struct Case {
+    const char* what;
+    std::string path;  // on the server; its last segment names the archive
+    std::string body;
+    int status;
+    Disk disk;
+    std::uint64_t unpackLimit;  // 0: the default
+    bool answer;
+    bool filed;  // the new archive has replaced the earlier one of its name
+  } cases[] = {
+      {"the server fails", "/files/Fails.zip", "server error", 500, kRoomy, 0, false, false},
+      {"the disk fills while the archive is written", "/files/Noisy.zip", noisy, 200,
+       kSmallAppFolder, 0, false, false},
+      {"a page instead of the archive, named download", "/files/123/download", page, 200,
+       kRoomy, 0, false, false},
+      {"an archive damaged half-way", "/files/Damaged.zip", damaged, 200, kRoomy, 0, false,
+       false},
+      {"an archive beyond the unpack limit", "/files/Large.zip", kAddonV1, 200, kRoomy, 50,
+       false, false},
+      {"the disk fills while unpacking", "/files/Roomy.zip", roomy, 200, kSmallAppFolder, 0,
+       false, false},
+      {"the AddOns folder's disk fills while the addon is copied", "/files/Roomy.zip", roomy,
+       200, kSmallAddOns, 0, false, true},
+      {"installed", "/files/Addon.zip", kAddonV2, 200, kRoomy, 0, true, true},
+  };
+  const SiteSettings settings = CurrentSiteSettings();
+  CasesNotRun notRun;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(app.appFolder());
+    TempDir elsewhere;
+    std::string into = addons;
+    std::optional<SmallDisk> disk;
+    if (c.disk == kSmallAppFolder) disk.emplace(app.appFolder(), "256k");
+    if (c.disk == kSmallAddOns) disk.emplace(into = elsewhere / "AddOns", "512k");
+    if (disk && !disk->mounted()) {
+      notRun.Add(c.what, "no small file system can be mounted here (only root may)");
+      continue;
+    }
+    if (c.disk == kSmallAddOns)
+      for (const char* toc : {"A/A.toc", "C/C.toc"})
+        WriteFile(into + "/" + toc, ReadFile(addons + "/" + toc));
+    SiteSettings limited = settings;
+    if (c.unpackLimit) limited.unpackLimitBytes = c.unpackLimit;
+    SetSiteSettings(limited);
+    const std::string name = LastUrlSegment(c.path);
+    const std::string earlier = "the last archive of this name that unpacked";
+    WriteFile(Archive() + "/" + name, earlier);
+    Answer(c.path, c.body, c.status);
+    const Tree before = Snapshot(into);
+
+    EXPECT_EQ(InstallAddon(http.url(c.path), into), c.answer);
+    // Named rather than shown: some of these archives are large.
+    auto named = [&](Tree tree) {
+      for (auto& [path, bytes] : tree)
+        if (bytes == c.body) bytes = "<the new archive>";
+      return tree;
+    };
+    EXPECT_TRUE(DirExists(Download()));
+    EXPECT_EQ(named(Snapshot(Download())), Tree{});
+    EXPECT_EQ(named(Snapshot(Archive())), (Tree{{name, c.filed ? "<the new archive>" : earlier}}));
+    if (c.answer) {
+      EXPECT_EQ(ReadFile(into + "/A/A.toc"), "## Title: A v2\n");
+    } else {
+      EXPECT_EQ(Snapshot(into), before);
+    }
+  }
 }
 
 TEST_F(InstallerTest, HostileOrDamagedArchivesChangeNothingInAddOns) {
@@ -327,10 +467,9 @@ TEST_F(InstallerTest, HostileOrDamagedArchivesChangeNothingInAddOns) {
     const Tree appBefore = Snapshot(app.base().path());
     EXPECT_FALSE(InstallAddon(http.url("/files/Bad.zip"), addons));
     EXPECT_EQ(Snapshot(game.path()), before);
-    // The download folder holds the archive and nothing else.
+    // Both folders are there, and neither keeps anything of the archive.
     Tree want = appBefore;
     want["Pellmarch"] = want["Pellmarch/download"] = want["Pellmarch/archive"] = "<dir>";
-    want["Pellmarch/download/Bad.zip"] = c.bytes;
     EXPECT_EQ(Snapshot(app.base().path()), want);
   }
 }
@@ -343,7 +482,8 @@ TEST_F(InstallerTest, ArchiveBeyondTheUnpackLimitInstallsNothing) {
   const Tree before = Snapshot(game.path());
   EXPECT_FALSE(InstallAddon(http.url("/files/Addon.zip"), addons));
   EXPECT_EQ(Snapshot(game.path()), before);
-  EXPECT_EQ(Snapshot(Download()), (Tree{{"Addon.zip", kAddonV1}}));
+  EXPECT_TRUE(Snapshot(Download()).empty());
+  EXPECT_TRUE(Snapshot(Archive()).empty());
 }
 
 TEST_F(InstallerTest, NoUsableAddOnsFolderMeansNothingIsDone) {
@@ -395,12 +535,11 @@ TEST_F(InstallerTest, NothingAnEarlierInstallationLeftReachesAddOns) {
   EXPECT_EQ(ReadFile(addons + "/A/two.lua"), "two");
   for (const char* stray : {"tullaRange", "oUF", "Half"})
     EXPECT_FALSE(fs::exists(addons + "/" + stray)) << stray;
-  // The download folder holds what was there before and the damaged archive, nothing more.
+  // The download folder holds what was there before, nothing more.
   EXPECT_EQ(Snapshot(Download()), (Tree{{"tullaRange", "<dir>"},
                                         {"tullaRange/tullaRange.toc", "## Title: leftover\n"},
                                         {"oUF", "<dir>"},
-                                        {"oUF/oUF.toc", "## Title: leftover\n"},
-                                        {"Damaged.zip", damaged}}));
+                                        {"oUF/oUF.toc", "## Title: leftover\n"}}));
 }
 
 TEST_F(InstallerTest, InterruptedSwapIsPutBackByTheNextInstallation) {
@@ -545,16 +684,17 @@ TEST_F(InstallerTest, FilingArchivesIsHousekeepingThatDecidesNothing) {
   EXPECT_EQ(ReadFile(foreign + "/Addon.zip"), "earlier archive");
 }
 
-TEST_F(InstallerTest, LeftoverSuiteArchiveIsFiledByTheNextInstallation) {
-  // An ElvUI installation whose unpacking failed left its archive behind.
-  Answer(kElvLinkPath, "not a zip");
-  EXPECT_FALSE(InstallAddon(ElvLink(), addons));
-  EXPECT_EQ(ReadFile(Download() + "/elvarch.zip"), "not a zip");
+TEST_F(InstallerTest, ASuiteArchiveAnEarlierVersionLeftIsNotFiledAsIfItHadUnpacked) {
+  // Earlier versions left a suite's archive in the download folder when its unpacking
+  // failed. It never unpacked, so it must not take the place of the last one that did.
+  WriteFile(Download() + "/elvarch.zip", "not a zip");
+  WriteFile(Archive() + "/ElvUi.zip", "the last ElvUI archive that unpacked");
 
   Answer("/files/Addon.zip", kAddonV2);
   ASSERT_TRUE(InstallAddon(http.url("/files/Addon.zip"), addons));
-  EXPECT_EQ(Snapshot(Archive()), (Tree{{"ElvUi.zip", "not a zip"}, {"Addon.zip", kAddonV2}}));
-  EXPECT_TRUE(Snapshot(Download()).empty());
+  EXPECT_EQ(Snapshot(Archive()), (Tree{{"ElvUi.zip", "the last ElvUI archive that unpacked"},
+                                       {"Addon.zip", kAddonV2}}));
+  EXPECT_EQ(Snapshot(Download()), (Tree{{"elvarch.zip", "not a zip"}}));
 }
 
 TEST_F(InstallerTest, NewFilesThatCannotBeFlushedToDiskLeaveTheOldAddon) {
@@ -751,6 +891,60 @@ TEST(AddonFolderSwap, SettlingTakesTheAddonNameFromTheAsideRecord) {
   }
 }
 
+TEST(AddonFolderSwap, SettlingTakesOnlyTheExactNamesTheInstallerMakes) {
+  // The AddOns folder is the user's: only a work name exactly as a replacement makes it
+  // (its prefix and six letters of the work-name alphabet, a real folder or a plain file)
+  // is settled. The user's own folders, files and links that merely look like one stay
+  // byte for byte, and are never put back under an addon's name either.
+  const Tree lookalikes{
+      {".pellmarch-copy-mine", "<dir>"},
+      {".pellmarch-copy-mine/notes.txt", "the user's own copy"},
+      {".pellmarch-copy-abcde", "<dir>"},  // five letters
+      {".pellmarch-copy-abcde/x.lua", "five"},
+      {".pellmarch-copy-abcdefg", "<dir>"},  // seven letters
+      {".pellmarch-copy-abcdefg/x.lua", "seven"},
+      {".pellmarch-copy-abc-ef", "<dir>"},  // '-' is no letter of the six
+      {".pellmarch-copy-abc-ef/x.lua", "dash"},
+      {".pellmarch-copy-Lk9Lk9", "-> ../linked"},  // a link of the exact shape
+      {".pellmarch-aside-mine", "<dir>"},
+      {".pellmarch-aside-mine/A.toc", "an aside folder of the user's"},
+      {".pellmarch-name-mine", "A"},
+      {".pellmarch-name-abcdefg", "B"},
+      {".pellmarch-aside-Ln8Ln8", "-> ../linked"},  // a link with a record naming D
+      {".pellmarch-name-Ln8Ln8", "D"},
+      {".pellmarch-name-Rk7Rk7", "-> ../record.txt"},  // a link where a record would be
+  };
+  const Tree workNames{
+      {".pellmarch-copy-Ab12Cd", "<dir>"},
+      {".pellmarch-copy-Ab12Cd/A.toc", "half a copy"},
+      {".pellmarch-copy-Qw3rTy", ""},  // a name taken, the copy not yet begun
+      {".pellmarch-aside-Zx9Yw8", "<dir>"},
+      {".pellmarch-aside-Zx9Yw8/E.toc", "E aside"},
+      {".pellmarch-name-Zx9Yw8", "E"},
+      {".pellmarch-name-Pq8Rs7", "F"},  // a record whose folder never got aside
+  };
+  TempDir dir;
+  WriteFile(dir / "linked/mine.lua", "the folder the links name");
+  WriteFile(dir / "record.txt", "G");
+  fs::create_directories(dir / "AddOns");
+  for (const Tree* tree : {&lookalikes, &workNames})
+    for (const auto& [path, bytes] : *tree) {
+      const std::string at = dir / ("AddOns/" + path);
+      if (bytes == "<dir>") fs::create_directories(at);
+      else if (bytes.rfind("-> ", 0) == 0) fs::create_symlink(bytes.substr(3), at);
+      else WriteFile(at, bytes);
+    }
+
+  SettleInterruptedSwaps(dir / "AddOns");
+
+  Tree want = lookalikes;
+  want["E"] = "<dir>";
+  want["E/E.toc"] = "E aside";
+  EXPECT_EQ(Snapshot(dir / "AddOns"), want);
+  EXPECT_EQ(Snapshot(dir / "linked"), (Tree{{"mine.lua", "the folder the links name"}}));
+  EXPECT_EQ(ReadFile(dir / "record.txt"), "G");
+}
+
 // Whether this file system can exchange two folders in one step.
 bool CanExchangeFolders(const TempDir& dir) {
   WriteFile(dir / "probe/a/x", "a");
@@ -821,11 +1015,15 @@ TEST(AddonFolderSwap, TheNewCopyIsOnDiskBeforeItIsPutInPlaceAndTheOldGoesAfter) 
       {"exchange, many files", true, true, true},
       {"two renames, many files", false, true, true},
   };
+  CasesNotRun notRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Tree newFiles = NewFiles(c.many);
     TempDir dir;
-    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) continue;
+    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) {
+      notRun.Add(c.what, "the file system here cannot exchange two folders");
+      continue;
+    }
     AllowFolderExchange(c.exchange);
     for (const auto& [path, bytes] : newFiles) WriteFile(dir / ("v2/" + path), bytes);
     fs::create_directories(dir / "AddOns");
@@ -924,10 +1122,14 @@ TEST(AddonFolderSwap, AFlushThatFailsIsAFailedReplacement) {
       {"the AddOns folder after a new addon's rename", true, false, false, kAddOnsFolder, 1,
        true},
   };
+  CasesNotRun notRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) continue;
+    if (c.exchange && c.oldThere && !CanExchangeFolders(dir)) {
+      notRun.Add(c.what, "the file system here cannot exchange two folders");
+      continue;
+    }
     AllowFolderExchange(c.exchange);
     const Tree newFiles = NewFiles(c.many);
     for (const auto& [rel, bytes] : newFiles) WriteFile(dir / ("v2/" + rel), bytes);

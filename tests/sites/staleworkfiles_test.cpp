@@ -189,12 +189,18 @@ TEST(StaleWorkFiles, SweepGoesOnPastFoldersItCannotList) {
   ScopedAppFolder app;
   const std::string root = app.appFolder();
   WriteFile(root + "download", "a file where the download folder would be");
+  WriteFile(root + ".tmp-abcdef", "x");
   WriteFile(root + "logfiles/.tmp-abcdef", "x");
+  WriteFile(root + "logfiles/archive/.tmp-abcdef", "x");
   SweepStaleWorkFiles(root);
   EXPECT_EQ(WhatIsAt(root + "download"), "file:a file where the download folder would be");
-  EXPECT_EQ(WhatIsAt(root + "logfiles/.tmp-abcdef"), "none");
+  for (const char* left : {".tmp-abcdef", "logfiles/.tmp-abcdef", "logfiles/archive/.tmp-abcdef"})
+    EXPECT_EQ(WhatIsAt(root + left), "none") << left;
 
-  SweepStaleWorkFiles(app.base() / "missing/");  // no application folder at all
+  // No application folder at all (nothing has run yet): the sweep lists nothing, makes
+  // nothing, and returns.
+  SweepStaleWorkFiles(app.base() / "missing/");
+  EXPECT_EQ(WhatIsAt(app.base() / "missing"), "none");
 }
 
 }  // namespace
