@@ -1,8 +1,8 @@
 // The runs' own cost, through the real window and its worker (offscreen) against one loopback
 // server, with a goal for each figure; exits 1 when one is missed:
 //
-// - a check run of 1,000 rows with a fresh log against 1,000 plain GetAddonVersion calls on one
-//   thread: the ratio of the medians at most 1.5;
+// - a check run of 1,000 rows with a fresh log against 1,000 plain GetAddonVersion calls: at
+//   most 1.5;
 // - the same check run with a log of nearly 2 MiB in place against the fresh-log run: at most
 //   1.1, the log's size does not matter;
 // - an install run of 200 archives against 200 plain InstallAddon calls: at most 1.25;
@@ -11,15 +11,46 @@
 // - the idle memory of the window with 1,000 rows and a log of nearly 2 MiB, less the same
 //   with an empty log: at most 2.5 MB.
 //
-// The rounds of the compared sides are interleaved, so a slow spell of the machine falls on
-// both; the time goals compare medians. The bytes are counted by /proc/self/io's wchar: every
-// byte the process hands to write(), whatever the file system makes of it (write_bytes, the
-// pages dirtied on a disk-backed file system, is shown beside it). The memory is the resident
-// set (VmRSS) of a child process of this program, started for each side, once its window has
-// been up and idle for 1.5 s; the figure after malloc_trim is shown beside it. Prints
-// min/median/max of each side and every figure against its goal.
+// How a time is taken. The plain calls run on a thread started for the round, as the run's
+// worker is, so each side makes its own HTTP client and connection in every round, and one
+// server with the same threads answers both. A round of each side is cut at the start of
+// every row: a run's row begins when the main thread takes up its status call (this
+// program's application object sees the call's event and the end handler's), a plain row
+// when its call begins. So a round is its lead (until the first row), its rows, and its tail
+// (from the last row's start to the end of the end handler, or of the last call). The
+// figure of a side is that sum with each part replaced by its median over all rounds but
+// the first, which warms up the caches and is left out: lead + (rows - 1) x row + tail. A
+// slow spell of a shared machine (another build starting, the disk flushing) lengthens the
+// rows it falls on, a few hundred of the thousands pooled, and a median moves only once
+// more than half of them are slow: the minimum and median of whole rounds, by contrast,
+// swing with whatever share of a round a spell happens to cover. The rounds of the compared
+// sides are interleaved, so load that stays for the whole benchmark falls on both. The
+// minimum, median and maximum of whole rounds are printed beside the figures.
+//
+// The check run's row is then taken apart at the moments that can be seen from outside the
+// program: the worker begins the row's log line (through the log's clock seam), the main
+// thread takes up the status call and ends it, the server takes up the page request. Each
+// span is set against the same span of a plain call, and a log line is timed on its own; what
+// the synchronous status call costs the worker (handing it to the main thread, its time
+// there, handing it back) is printed as a share of the row.
+//
+// What the figures rest on. The loopback server compresses each page (its client accepts
+// any encoding), and that compression is most of a plain page read here: work for the
+// processor, which a busy machine slows. What a run adds to a row is mostly the hand-overs
+// between the worker and the main thread and the main thread's own work on the status
+// call: waiting more than computing. So the two sides do not slow alike, and the check run's
+// ratio still moves with the state of the machine; the parts of the row printed show which
+// span moved.
+//
+// The bytes are counted by /proc/self/io's wchar: every byte the process hands to write(),
+// whatever the file system makes of it (write_bytes, the pages dirtied on a disk-backed file
+// system, is shown beside it). The memory is the resident set (VmRSS) of a child process of
+// this program, started for each side, once its window has been up and idle for 1.5 s; the
+// figure after malloc_trim is shown beside it.
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
@@ -27,6 +58,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +66,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "SiteSettings.h"
 #include "StringGrid.h"
 #include "TestFiles.h"
@@ -53,8 +88,9 @@ namespace {
 constexpr int kCheckRows = 1000;
 constexpr int kInstallRows = 200;
 constexpr int kWriteRows = 200;
-constexpr int kCheckRounds = 9;
-constexpr int kInstallRounds = 5;
+// Rounds measured, after one that warms up and is not counted.
+constexpr int kCheckRounds = 16;
+constexpr int kInstallRounds = 8;
 constexpr int kWriteRounds = 3;
 constexpr int kMemoryRounds = 3;
 // Nearly 2 MiB: below the size at which the start archives the log.
@@ -66,34 +102,211 @@ constexpr double kInstallGoal = 1.25;
 constexpr double kWrittenGoal = 4.0;
 constexpr double kIdleMemoryGoalMB = 2.5;
 
-struct Figures {
-  std::vector<double> values;
-  double Min() const { return *std::min_element(values.begin(), values.end()); }
-  double Max() const { return *std::max_element(values.begin(), values.end()); }
-  double Median() const {
-    std::vector<double> s = values;
-    std::sort(s.begin(), s.end());
-    const std::size_t n = s.size();
-    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-  }
+// Seconds on the steady clock, comparable between threads.
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// One round of one side: when it began and ended, and when each of its rows began (for a
+// run: when the main thread took up the row's status call, and when it was done with it).
+struct Round {
+  double start = 0, end = 0;
+  std::vector<double> rowStart, callEnd;
 };
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// A side's rounds, each cut into lead, rows and tail; its figure is the sum of their medians
+// (see the header).
+class Side {
+ public:
+  void Add(const Round& r) {
+    if (r.rowStart.empty()) std::abort();  // every round here has rows
+    whole_.Add(r.end - r.start);
+    lead_.Add(r.rowStart.front() - r.start);
+    for (std::size_t i = 1; i < r.rowStart.size(); ++i) rows_.Add(r.rowStart[i] - r.rowStart[i - 1]);
+    tail_.Add(r.end - r.rowStart.back());
+    rowsPerRound_ = r.rowStart.size();
+  }
+  double Figure() const {
+    return lead_.Median() + static_cast<double>(rowsPerRound_ - 1) * rows_.Median() +
+           tail_.Median();
+  }
+  double Row() const { return rows_.Median(); }
+  void Print(const char* name) const {
+    std::printf("  %-30s %.3f s (lead %.1f ms, row %.1f us, tail %.1f ms); rounds: min %.3f, "
+                "median %.3f, max %.3f s\n",
+                name, Figure(), lead_.Median() * 1e3, Row() * 1e6, tail_.Median() * 1e3,
+                whole_.Min(), whole_.Median(), whole_.Max());
+  }
+
+ private:
+  bench::Rounds whole_, lead_, rows_, tail_;
+  std::size_t rowsPerRound_ = 0;
+};
+
+// The application object: it sees every event the main thread handles, so it times the
+// status calls of a run (the event that carries a worker's call to the main thread) and
+// sees the end handler's end at once, without a polling timer that would wake the main
+// thread or add its interval to the run.
+class RunWatch : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  // Gives the command (which starts a run), handles the window's events until the run's end
+  // handler has run, then closes the overlay at once instead of five seconds later.
+  Round Run(TForm1& form, const std::function<void()>& command) {
+    Round round;
+    QEventLoop loop;
+    QTimer limit;  // a run that never ends stops the benchmark instead of hanging it
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] {
+      std::fprintf(stderr, "a run did not end within 10 minutes\n");
+      std::abort();
+    });
+    limit.start(600000);
+    form_ = &form;
+    round_ = &round;
+    loop_ = &loop;
+    round.start = Now();
+    command();
+    if (loop_) loop.exec();
+    round_ = nullptr;
+    form_ = nullptr;
+    form.TimerStatusCloseTimer();
+    return round;
+  }
+
+ protected:
+  bool notify(QObject* receiver, QEvent* e) override {
+    if (QThread::currentThread() != thread()) return QApplication::notify(receiver, e);
+    // Only the events the event loop itself hands out; those sent while one is handled
+    // are part of it.
+    const bool outermost = depth_ == 0 && round_ != nullptr;
+    const bool statusCall = outermost && e->type() == QEvent::MetaCall &&
+                            receiver->inherits("TMainThreadCall");
+    if (statusCall) round_->rowStart.push_back(Now());
+    ++depth_;
+    const bool handled = QApplication::notify(receiver, e);
+    --depth_;
+    if (statusCall) round_->callEnd.push_back(Now());
+    // The end handler starts the close timer as one of its last steps.
+    if (outermost && loop_ && form_->TimerStatusClose->isActive()) {
+      round_->end = Now();
+      loop_->quit();
+      loop_ = nullptr;
+    }
+    return handled;
+  }
+
+ private:
+  int depth_ = 0;
+  TForm1* form_ = nullptr;
+  Round* round_ = nullptr;
+  QEventLoop* loop_ = nullptr;
+};
+
+// Runs call(i) for i = 1 to rows on a thread of its own, started for the round as a run's
+// worker is, and takes the time when each call begins.
+Round PlainRound(int rows, const std::function<void(int)>& call) {
+  Round round;
+  round.rowStart.reserve(static_cast<std::size_t>(rows));
+  round.start = Now();
+  std::thread worker([&] {
+    for (int i = 1; i <= rows; ++i) {
+      round.rowStart.push_back(Now());
+      call(i);
+    }
+  });
+  worker.join();
+  round.end = Now();
+  return round;
 }
 
-void Print(const char* name, const Figures& f, const char* unit = "s", int decimals = 3) {
-  std::printf("  %-34s min %.*f %s  median %.*f %s  max %.*f %s\n", name, decimals, f.Min(),
-              unit, decimals, f.Median(), unit, decimals, f.Max(), unit);
-}
+// When the server took up each page request of a round, by addon number.
+class RequestTimes {
+ public:
+  explicit RequestTimes(int rows) : at_(static_cast<std::size_t>(rows) + 1, 0.0) {}
+  void Record(int addon) {
+    const double now = Now();
+    std::lock_guard<std::mutex> lock(lock_);
+    if (addon >= 0 && addon < static_cast<int>(at_.size())) at_[addon] = now;
+  }
+  double At(int addon) {
+    std::lock_guard<std::mutex> lock(lock_);
+    return at_[addon];
+  }
 
-bool Goal(const char* name, double value, double goal) {
-  const bool met = value <= goal;
-  std::printf("GOAL %s: %.3f (goal <= %.2f) %s\n", name, value, goal, met ? "met" : "NOT MET");
-  return met;
-}
+ private:
+  std::mutex lock_;
+  std::vector<double> at_;
+};
+
+// When a worker began each log line, through the log's clock seam (which the log calls
+// under its lock as it builds a line); the lines of the main thread are left out. The real
+// local time is answered, so the log stays as it would be.
+class LogLineTimes {
+ public:
+  LogLineTimes() : main_(std::this_thread::get_id()) {
+    SetLogClock([this] {
+      if (std::this_thread::get_id() != main_) {
+        std::lock_guard<std::mutex> lock(lock_);
+        at_.push_back(Now());
+      }
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      return LogClockTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour,        local.tm_min,     local.tm_sec};
+    });
+  }
+  ~LogLineTimes() { SetLogClock(nullptr); }
+  LogLineTimes(const LogLineTimes&) = delete;
+  LogLineTimes& operator=(const LogLineTimes&) = delete;
+
+  // The times since the last call, in the order the lines were written.
+  std::vector<double> Take() {
+    std::lock_guard<std::mutex> lock(lock_);
+    std::vector<double> taken;
+    taken.swap(at_);
+    return taken;
+  }
+
+ private:
+  const std::thread::id main_;
+  std::mutex lock_;
+  std::vector<double> at_;
+};
+
+// A row of the check run, of unchanged versions, taken apart at the moments that can be
+// seen from outside: the worker begins the row's log line, the main thread takes up the
+// status call and ends it, the server takes up the page request; the answer leads to the
+// next row's log line. A plain call's row has its start, the request and the next start.
+// Pooled over rounds; every row but the last, whose next row is the end handler.
+struct RowSpans {
+  bench::Rounds answerToLine;   // plain: from the request to the next call's start
+  bench::Rounds lineToCall;     // the log line written and the call handed to the main thread
+  bench::Rounds inCall;         // the main thread inside the status call
+  bench::Rounds callToRequest;  // plain: from the call's start to the request
+
+  void AddRun(const Round& r, const std::vector<double>& lines, RequestTimes& requests) {
+    // The worker's lines: the run's start line, then one per row.
+    if (lines.size() != r.rowStart.size() + 1) std::abort();
+    for (std::size_t i = 0; i + 1 < r.rowStart.size(); ++i) {
+      const double request = requests.At(static_cast<int>(i) + 1);
+      lineToCall.Add(r.rowStart[i] - lines[i + 1]);
+      inCall.Add(r.callEnd[i] - r.rowStart[i]);
+      callToRequest.Add(request - r.callEnd[i]);
+      answerToLine.Add(lines[i + 2] - request);
+    }
+  }
+  void AddPlain(const Round& r, RequestTimes& requests) {
+    for (std::size_t i = 0; i + 1 < r.rowStart.size(); ++i) {
+      const double request = requests.At(static_cast<int>(i) + 1);
+      callToRequest.Add(request - r.rowStart[i]);
+      answerToLine.Add(r.rowStart[i + 1] - request);
+    }
+  }
+};
 
 long PeakKilobytes() {
   rusage u{};
@@ -120,25 +333,16 @@ long ResidentKilobytes() {
   return -1;
 }
 
-// Handles the window's events until the run has ended (its close timer is on), then closes
-// the overlay at once instead of five seconds later.
-void WaitForRun(TForm1& form) {
-  // An event loop as the program's own: the main thread sleeps until there is work.
-  QEventLoop loop;
-  QTimer poll;
-  poll.setInterval(5);  // the end is seen within 5 ms of a run of about a second
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (form.TimerStatusClose->isActive()) loop.quit();
-  });
-  poll.start();
-  loop.exec();
-  form.TimerStatusCloseTimer();
-}
-
 void HandleEventsFor(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// "name: min 1 B  median 2 B  max 3 B"
+void PrintValues(const char* name, const bench::Rounds& r, const char* unit, int decimals) {
+  std::printf("  %-34s min %.*f %s  median %.*f %s  max %.*f %s\n", name, decimals, r.Min(),
+              unit, decimals, r.Median(), unit, decimals, r.Max(), unit);
 }
 
 // A log of whole 100-byte lines, at most bytes long.
@@ -157,6 +361,25 @@ void ResetLog(std::size_t bytesInPlace) {
   fs::remove(LogFileName(), ec);
   if (bytesInPlace > 0) WriteLogFileOf(bytesInPlace);
   OpenLog();
+}
+
+// The median time of a progress line as the check run's worker writes it, on a thread of
+// its own, into a fresh log.
+double LogLineSeconds(int lines) {
+  ResetLog(0);
+  bench::Rounds each;
+  std::thread writer([&] {
+    for (int i = 1; i <= lines; ++i) {
+      const std::string name = "Addon " + std::to_string(i);
+      each.Add(bench::Seconds([&] {
+        WriteLog("  [Checking for updates]", "#" + std::to_string(i) + ": " + name +
+                                                 " (50 %   (1 s)).");
+      }));
+    }
+  });
+  writer.join();
+  ResetLog(0);
+  return each.Median();
 }
 
 void FillRows(TStringGrid& grid, int rows, const std::function<TAddonRow(int)>& row) {
@@ -219,7 +442,7 @@ Resident RunIdleMemoryChild(const std::string& self, std::size_t logBytes) {
 }
 
 bool MeasureIdleMemory(const std::string& self) {
-  Figures emptyIdle, largeIdle, emptyTrimmed, largeTrimmed, diffIdle, diffTrimmed;
+  bench::Rounds emptyIdle, largeIdle, emptyTrimmed, largeTrimmed, diffIdle, diffTrimmed;
   for (int round = 0; round < kMemoryRounds; ++round) {
     const Resident e = RunIdleMemoryChild(self, 0);
     const Resident l = RunIdleMemoryChild(self, kLargeLog);
@@ -227,30 +450,35 @@ bool MeasureIdleMemory(const std::string& self) {
       std::printf("idle memory: the child process gave no figures\n");
       return false;
     }
-    emptyIdle.values.push_back(e.idle / 1024.0);
-    largeIdle.values.push_back(l.idle / 1024.0);
-    emptyTrimmed.values.push_back(e.trimmed / 1024.0);
-    largeTrimmed.values.push_back(l.trimmed / 1024.0);
-    diffIdle.values.push_back((l.idle - e.idle) * 1024.0 / 1e6);
-    diffTrimmed.values.push_back((l.trimmed - e.trimmed) * 1024.0 / 1e6);
+    emptyIdle.Add(e.idle / 1024.0);
+    largeIdle.Add(l.idle / 1024.0);
+    emptyTrimmed.Add(e.trimmed / 1024.0);
+    largeTrimmed.Add(l.trimmed / 1024.0);
+    diffIdle.Add((l.idle - e.idle) * 1024.0 / 1e6);
+    diffTrimmed.Add((l.trimmed - e.trimmed) * 1024.0 / 1e6);
   }
   std::printf("idle memory, window with %d rows (own process each), log empty / %zu bytes\n",
               kCheckRows, kLargeLog);
-  Print("empty log: resident", emptyIdle, "MiB");
-  Print("empty log: after malloc_trim", emptyTrimmed, "MiB");
-  Print("large log: resident", largeIdle, "MiB");
-  Print("large log: after malloc_trim", largeTrimmed, "MiB");
-  Print("difference: resident", diffIdle, "MB");
-  Print("difference: after malloc_trim", diffTrimmed, "MB");
-  return Goal("idle memory, large log - empty log (MB, resident, median)", diffIdle.Median(),
-              kIdleMemoryGoalMB);
+  PrintValues("empty log: resident", emptyIdle, "MiB", 3);
+  PrintValues("empty log: after malloc_trim", emptyTrimmed, "MiB", 3);
+  PrintValues("large log: resident", largeIdle, "MiB", 3);
+  PrintValues("large log: after malloc_trim", largeTrimmed, "MiB", 3);
+  PrintValues("difference: resident", diffIdle, "MB", 3);
+  PrintValues("difference: after malloc_trim", diffTrimmed, "MB", 3);
+  return bench::Verdict("idle memory, large log - empty log (MB, resident, median)",
+                        diffIdle.Median(), kIdleMemoryGoalMB) == 0;
 }
 
 }  // namespace
 
+// Prints a figure against its goal; true when it is met.
+bool Met(const char* name, double value, double goal) {
+  return bench::Verdict(name, value, goal) == 0;
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  RunWatch app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--idle-memory") == 0)
     return IdleMemoryChild(static_cast<std::size_t>(std::atoll(argv[2])));
 
@@ -260,9 +488,11 @@ int main(int argc, char** argv) {
   Ask::setScripted(true);
   Ask::setFallbackFolder(QString::fromStdString(addons.path()));
 
+  RequestTimes pageRequests(kCheckRows);
   TestServer site(TestServer::kHttp);
   site.server().Get(R"(/wow/addons/a(\d+)/files)",
-                    [](const httplib::Request& req, httplib::Response& res) {
+                    [&](const httplib::Request& req, httplib::Response& res) {
+                      pageRequests.Record(std::stoi(req.matches[1].str()));
                       res.set_content("<h3 class='text-primary-500 text-lg'>v-" +
                                           req.matches[1].str() + "</h3>",
                                       "text/html");
@@ -297,84 +527,122 @@ int main(int argc, char** argv) {
   auto checkRun = [&](int rows, std::size_t logInPlace) {
     checkTable(rows);
     ResetLog(logInPlace);
-    return Seconds([&] {
-      form->CheckForUpdates();
-      WaitForRun(*form);
+    return app.Run(*form, [&] { form->CheckForUpdates(); });
+  };
+  auto plainReads = [&] {
+    return PlainRound(kCheckRows, [&](int i) {
+      if (GetAddonVersion(address(i)) != "v-" + std::to_string(i)) std::abort();
     });
   };
-  Figures fresh, large, plain;
-  for (int round = 0; round < kCheckRounds; ++round) {
-    fresh.values.push_back(checkRun(kCheckRows, 0));
-    plain.values.push_back(Seconds([&] {
-      for (int i = 1; i <= kCheckRows; ++i)
-        if (GetAddonVersion(address(i)) != "v-" + std::to_string(i)) std::abort();
-    }));
-    large.values.push_back(checkRun(kCheckRows, kLargeLog));
+  Side fresh, large, plain;
+  RowSpans freshSpans, plainSpans;
+  LogLineTimes logLines;
+  for (int round = 0; round <= kCheckRounds; ++round) {
+    const Round p = plainReads();
+    if (round > 0) plainSpans.AddPlain(p, pageRequests);
+    logLines.Take();
+    const Round f = checkRun(kCheckRows, 0);
+    if (round > 0) freshSpans.AddRun(f, logLines.Take(), pageRequests);
+    const Round l = checkRun(kCheckRows, kLargeLog);
+    if (round == 0) continue;  // the warm-up
+    plain.Add(p);
+    fresh.Add(f);
+    large.Add(l);
   }
-  std::printf("check run of %d rows\n", kCheckRows);
-  Print("run, fresh log", fresh);
-  Print("run, log of nearly 2 MiB", large);
-  Print("plain GetAddonVersion calls", plain);
-  met &= Goal("check run (fresh log) / GetAddonVersion calls", fresh.Median() / plain.Median(),
-              kCheckGoal);
-  met &= Goal("check run (2 MiB log) / check run (fresh log)", large.Median() / fresh.Median(),
-              kLargeLogGoal);
+  std::printf("check run of %d rows (%d rounds after a warm-up)\n", kCheckRows, kCheckRounds);
+  fresh.Print("run, fresh log");
+  large.Print("run, log of nearly 2 MiB");
+  plain.Print("plain GetAddonVersion calls");
+  const double logLine = LogLineSeconds(kCheckRows);
+  {
+    const auto us = [](double seconds) { return seconds * 1e6; };
+    const double row = fresh.Row();
+    const double handOver = std::max(0.0, freshSpans.lineToCall.Median() - logLine);
+    const double handBack =
+        std::max(0.0, freshSpans.callToRequest.Median() - plainSpans.callToRequest.Median());
+    const double inCall = freshSpans.inCall.Median();
+    const double status = handOver + inCall + handBack;
+    std::printf("  a row: %.0f us in the run, %.0f us of the plain calls (medians); in the run's "
+                "row:\n",
+                us(row), us(plain.Row()));
+    std::printf("    page answer to the row's log line    %4.0f us (plain: to the next call %.0f "
+                "us)\n",
+                us(freshSpans.answerToLine.Median()), us(plainSpans.answerToLine.Median()));
+    std::printf("    log line, status call handed over    %4.0f us (a log line alone: %.0f us)\n",
+                us(freshSpans.lineToCall.Median()), us(logLine));
+    std::printf("    main thread in the status call       %4.0f us\n", us(inCall));
+    std::printf("    call's end to the page request       %4.0f us (plain: from the call's "
+                "start %.0f us)\n",
+                us(freshSpans.callToRequest.Median()), us(plainSpans.callToRequest.Median()));
+    std::printf("  the synchronous status call takes %.0f us of a row (%.0f %%): %.0f us handing "
+                "it over, %.0f us on the main thread, %.0f us handing it back\n",
+                us(status), 100 * status / row, us(handOver), us(inCall), us(handBack));
+  }
+  met &= Met("check run (fresh log) / GetAddonVersion calls", fresh.Figure() / plain.Figure(),
+             kCheckGoal);
+  met &= Met("check run (2 MiB log) / check run (fresh log)", large.Figure() / fresh.Figure(),
+             kLargeLogGoal);
   std::printf("  (check run with 2 MiB log / GetAddonVersion calls: %.3f)\n",
-              large.Median() / plain.Median());
+              large.Figure() / plain.Figure());
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
   // ---- what a check run writes. wchar counts every byte this process hands to write()
   // (the log's appends and whole saves, whatever the file system does with them, plus the
   // event loop's 8-byte wake-ups); write_bytes counts the pages it dirtied in the page cache
   // of a disk-backed file system (0 on tmpfs), so it is shown beside it.
-  Figures written, dirtied, lineBytes;
+  bench::Rounds written, dirtied, lineBytes;
+  double worst = 0;
   for (int round = 0; round < kWriteRounds; ++round) {
     checkTable(kWriteRows);
     ResetLog(kLargeLog);
     const auto logBefore = fs::file_size(LogFileName());
     const long long wcharBefore = IoCounter("wchar");
     const long long dirtiedBefore = IoCounter("write_bytes");
-    form->CheckForUpdates();
-    WaitForRun(*form);
-    written.values.push_back(static_cast<double>(IoCounter("wchar") - wcharBefore));
-    dirtied.values.push_back(static_cast<double>(IoCounter("write_bytes") - dirtiedBefore));
-    lineBytes.values.push_back(static_cast<double>(fs::file_size(LogFileName()) - logBefore));
+    app.Run(*form, [&] { form->CheckForUpdates(); });
+    const double handed = static_cast<double>(IoCounter("wchar") - wcharBefore);
+    const double lines = static_cast<double>(fs::file_size(LogFileName()) - logBefore);
+    written.Add(handed);
+    dirtied.Add(static_cast<double>(IoCounter("write_bytes") - dirtiedBefore));
+    lineBytes.Add(lines);
+    worst = std::max(worst, handed / lines);
   }
   std::printf("bytes written by a check run of %d rows with a log of nearly 2 MiB\n",
               kWriteRows);
-  Print("the run's lines in the log", lineBytes, "B", 0);
-  Print("handed to write() (wchar)", written, "B", 0);
-  Print("pages dirtied (write_bytes)", dirtied, "B", 0);
-  double worst = 0;
-  for (std::size_t i = 0; i < written.values.size(); ++i)
-    worst = std::max(worst, written.values[i] / lineBytes.values[i]);
-  met &= Goal("bytes written (wchar) / the run's lines' bytes, worst round", worst,
-              kWrittenGoal);
+  PrintValues("the run's lines in the log", lineBytes, "B", 0);
+  PrintValues("handed to write() (wchar)", written, "B", 0);
+  PrintValues("pages dirtied (write_bytes)", dirtied, "B", 0);
+  met &= Met("bytes written (wchar) / the run's lines' bytes, worst round", worst, kWrittenGoal);
 
   // ---- install run of 200 archives
-  Figures install, plainInstall;
-  for (int round = 0; round < kInstallRounds; ++round) {
+  Side install, plainInstall;
+  bench::Rounds installInCall;
+  for (int round = 0; round <= kInstallRounds; ++round) {
     FillRows(form->Grid, kInstallRows, [&](int r) {
       return TAddonRow{std::to_string(r), "1", address(r), "Addon " + std::to_string(r),
                        "v-" + std::to_string(r), link(r), "Curseforge", "New"};
     });
     ResetLog(0);
-    install.values.push_back(Seconds([&] {
-      form->UpdateAddons();
-      WaitForRun(*form);
-    }));
+    const Round run = app.Run(*form, [&] { form->UpdateAddons(); });
     for (int r = 1; r <= kInstallRows; ++r)
       if (form->Grid.Cell(7, r) != "Updated") std::abort();
-    plainInstall.values.push_back(Seconds([&] {
-      for (int i = 1; i <= kInstallRows; ++i)
-        if (!InstallAddon(link(i), plainAddons.path())) std::abort();
-    }));
+    const Round calls = PlainRound(kInstallRows, [&](int i) {
+      if (!InstallAddon(link(i), plainAddons.path())) std::abort();
+    });
+    if (round == 0) continue;  // the warm-up
+    install.Add(run);
+    plainInstall.Add(calls);
+    for (std::size_t i = 0; i < run.rowStart.size(); ++i)
+      installInCall.Add(run.callEnd[i] - run.rowStart[i]);
   }
-  std::printf("install run of %d archives, fresh log\n", kInstallRows);
-  Print("run", install);
-  Print("plain InstallAddon calls", plainInstall);
-  met &= Goal("install run / InstallAddon calls", install.Median() / plainInstall.Median(),
-              kInstallGoal);
+  std::printf("install run of %d archives, fresh log (%d rounds after a warm-up)\n",
+              kInstallRows, kInstallRounds);
+  install.Print("run");
+  plainInstall.Print("plain InstallAddon calls");
+  std::printf("  the main thread inside the synchronous status call: %.0f us of the run's row "
+              "(%.1f %%)\n",
+              installInCall.Median() * 1e6, 100 * installInCall.Median() / install.Row());
+  met &= Met("install run / InstallAddon calls", install.Figure() / plainInstall.Figure(),
+             kInstallGoal);
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
   form->Grid.SetRowCount(1);
