@@ -470,6 +470,13 @@ void TForm1::CreateComponents() {
   connect(TimerStatusClose, &QTimer::timeout, this,
           [this] { Guarded([this] { TimerStatusCloseTimer(); }); });
 
+  paintLater_ = new QTimer(this);
+  paintLater_->setSingleShot(true);
+  paintLater_->setTimerType(Qt::PreciseTimer);
+  connect(paintLater_, &QTimer::timeout, this, [this] {
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+  });
+
   closeRetry_ = new QTimer(this);
   closeRetry_->setSingleShot(true);
   closeRetry_->setInterval(100);

@@ -3,6 +3,7 @@
 // bars with the progress bar, the colour legend, the filter panel, the hidden overlay panels,
 // the main menu and the table's right-click menu, and every handler they are bound to.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QMainWindow>
@@ -269,6 +270,12 @@ class TForm1 : public QMainWindow {
   bool singleInstallPending_ = false;
   // True while a status call runs: the window then paints nothing (see event()).
   bool inStatusCall_ = false;
+  // Texts written by a status call that the overlay has not been fitted to yet.
+  bool statusTextsUnfitted_ = false;
+  // While a run goes the window paints at most once a frame (see event()): when it last
+  // painted, and the timer that brings a paint put off until the frame is over.
+  QElapsedTimer lastPaint_;
+  QTimer* paintLater_ = nullptr;
 
  public:
   // ---- end of check and install runs

@@ -40,9 +40,11 @@ void TForm1::HideStatusPanel() {
 
 // Fits the overlay to its texts. While a run goes it keeps the full width, so it does not
 // jump with every addon name; once the totals are shown it shrinks to the widest of them.
-// Runs on every running tick and whenever a run writes the texts, so that a new text is
-// never shown cut to the width of the one before it.
+// Runs on every running tick, when a run writes its totals and before the window paints
+// texts a status call wrote, so that a new text is never shown cut to the width of the one
+// before it.
 void TForm1::ResizeStatusPanel() {
+  statusTextsUnfitted_ = false;
   QLabel* const labels[] = {lblStatus, lblAddonName, lblProgress};
   for (QLabel* l : labels) l->adjustSize();
   int widest = 0;

@@ -74,8 +74,8 @@ void TForm1::ShowChkStatus(int32_t CurrPosValue, const QString& AddonStatusValue
   ShowRunStatus(CurrPosValue, AddonStatusValue, AddonNameValue, AddonProgressValue);
 }
 
-// The worker waits until this has run, so it sets the texts and the bar's value and leaves
-// the painting to the events after it.
+// The worker waits until this has run, so it only sets the texts and the bar's value: the
+// painting, and the fitting of the overlay to the new texts, come with the events after it.
 void TForm1::ShowRunStatus(int32_t position, const QString& status, const QString& name,
                            const QString& progress) {
   const QScopedValueRollback<bool> noPaint(inStatusCall_, true);
@@ -83,17 +83,41 @@ void TForm1::ShowRunStatus(int32_t position, const QString& status, const QStrin
   lblStatus->setText(status);
   lblAddonName->setText(QStringLiteral("#") + Number(position) + QStringLiteral(": ") + name);
   lblProgress->setText(progress);
-  ResizeStatusPanel();  // a new text is sized at once, not cut until the next running tick
+  statusTextsUnfitted_ = true;  // fitted before they are painted (see event())
   ProgressBar1->setValue(position);
 }
 
+namespace {
+
+// A screen shows a new picture some 60 times a second; a run's rows can come far faster.
+constexpr int kRunPaintIntervalMs = 16;
+
+}  // namespace
+
 bool TForm1::event(QEvent* e) {
-  // A progress bar whose value moves it repaints at once, through a synchronous paint request
-  // to the window. Inside a status call that request is posted instead, like those of the
-  // texts: the same paint comes after the call, when the worker no longer waits for it.
-  if (e->type() == QEvent::UpdateRequest && inStatusCall_) {
-    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-    return true;
+  if (e->type() == QEvent::UpdateRequest) {
+    // A progress bar whose value moves it repaints at once, through a synchronous paint
+    // request to the window. Inside a status call that request is posted instead, like those
+    // of the texts: the same paint comes after the call, when the worker no longer waits for
+    // it.
+    if (inStatusCall_) {
+      QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+      return true;
+    }
+    // While a run goes every row's status call would bring a paint, a few thousand a second
+    // on a fast line, each taking the main thread from the worker's next call for as long as
+    // it lasts. So the window paints at most once a frame: what changed meanwhile waits, and
+    // is painted together when the frame is over.
+    const bool runGoing = CheckThread != nullptr || UpdateThread != nullptr;
+    if (runGoing && lastPaint_.isValid() && lastPaint_.elapsed() < kRunPaintIntervalMs) {
+      if (!paintLater_->isActive())
+        paintLater_->start(kRunPaintIntervalMs - static_cast<int>(lastPaint_.elapsed()));
+      return true;
+    }
+    lastPaint_.start();
+    // Texts a status call wrote are fitted now, before anything of them is painted, so no
+    // text is ever shown cut to the width of the one before it.
+    if (statusTextsUnfitted_) ResizeStatusPanel();
   }
   return QMainWindow::event(e);
 }

@@ -176,9 +176,28 @@ TEST_F(OverlayTest, TotalsShrinkTheOverlayToTheirWidthWithinTheLimit) {
   }
 }
 
-// The texts a run writes are sized when they are written: between two running ticks a new
-// text is not shown cut to the width of the one before ("#9: Elv").
-TEST_F(OverlayTest, TextsWrittenByARunAreSizedAtOnceWithoutATick) {
+// What a label showed each time it was painted: its width, and its text's.
+class PaintedWidths : public QObject {
+ public:
+  explicit PaintedWidths(QLabel* l) : label_(l) { l->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) seen.push_back({label_->width(), TextWidth(label_)});
+    return false;
+  }
+  struct Paint {
+    int width, textWidth;
+  };
+  std::vector<Paint> seen;
+
+ private:
+  QLabel* label_;
+};
+
+// The texts a run writes are fitted before they are painted: between two running ticks a new
+// text is never shown cut to the width of the one before ("#9: Elv"). The status call itself
+// leaves the fitting to the events after it, as it does the painting: the worker waits for
+// the call.
+TEST_F(OverlayTest, TextsWrittenByARunAreFittedBeforeTheyArePaintedWithoutATick) {
   const QString wide = QString(QStringLiteral("Very long addon name ")).repeated(6);
   struct Case {
     const char* what;
@@ -203,17 +222,23 @@ TEST_F(OverlayTest, TextsWrittenByARunAreSizedAtOnceWithoutATick) {
       f.ProgressBar1->setMaximum(20);
       BeginRun(f, "C", "#1: A", "5 %");  // short texts, sized by the tick
       f.TimerAniRun->stop();  // no tick from here on
+      Pump(100);
+      PaintedWidths status(f.lblStatus), name(f.lblAddonName), progress(f.lblProgress);
       c.write(f);
+      Pump(100);
 
       const int limit = animations ? 600 : 490;
       const int room = limit - f.lblStatus->x() - 24;
       int widest = 0;
+      for (const PaintedWidths* painted : {&status, &name, &progress}) {
+        for (const auto& p : painted->seen) EXPECT_GE(p.width, std::min(p.textWidth, room));
+      }
       for (const QLabel* l : {f.lblStatus, f.lblAddonName, f.lblProgress}) {
         SCOPED_TRACE(Utf8(l->objectName()) + ": " + Utf8(l->text()));
         EXPECT_EQ(l->width(), std::min(l->sizeHint().width(), room));
-        EXPECT_GE(l->width(), std::min(TextWidth(l), room));
         widest = std::max(widest, l->width());
       }
+      EXPECT_FALSE(name.seen.empty());  // the new name was painted, and fitted when it was
       EXPECT_EQ(f.panStatus->width(), c.ended ? std::min(limit, f.lblStatus->x() + widest + 24)
                                               : limit);
       EXPECT_EQ(f.panStatus->height(), 192);

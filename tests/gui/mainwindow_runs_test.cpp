@@ -951,3 +951,51 @@ TEST_F(RunTest, ADownloadPageWithoutItsLinkLeavesNoLinkAndAFailedInstallHasItRea
   EXPECT_EQ(g.Cell(7, RowOf(g, "Echo")), "Ok");
   EXPECT_EQ(g.Cell(7, RowOf(g, "Charlie")), "Ok");
 }
+
+// While a run goes the window paints at most once a frame, and the texts a status call wrote
+// are fitted only when they are painted: whatever the worker is doing meanwhile, the overlay
+// shows the row it is on, whole, soon after the call.
+TEST_F(RunTest, WhileARunGoesTheOverlayShowsTheRowItIsOnFittedToItsText) {
+  // Rows 2 and 3 come a moment apart (the connection stands by then), so the paint of row 3
+  // falls in the frame of row 2's and has to wait for the frame's end.
+  const std::string longName = "Deadly Boss Mods, Classic";
+  cf.Page("/wow/addons/a/files", "<h3 class='text-primary-500 text-lg'>1.0</h3>");
+  cf.Page("/wow/addons/b/files", "<h3 class='text-primary-500 text-lg'>2.0</h3>");
+  cf.Page("/wow/addons/c/files", "<h3 class='text-primary-500 text-lg'>3.0</h3>");
+  cf.Hold("/wow/addons/c/files");
+  auto form = StartWindow();
+  FillTable(form->Grid,
+            {Row("1", cf.url("/wow/addons/a"), "Alpha", "1.0", "l", "Curseforge", "Ok"),
+             Row("1", cf.url("/wow/addons/b"), "Beta", "2.0", "l", "Curseforge", "Ok"),
+             Row("1", cf.url("/wow/addons/c"), longName, "3.0", "l", "Curseforge", "Ok")});
+  struct Painted {
+    QString text;
+    int width, textWidth;
+  };
+  std::vector<Painted> painted;
+  struct Recorder : QObject {
+    std::vector<Painted>* out;
+    QLabel* label;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint)
+        out->push_back({label->text(), label->width(),
+                        label->fontMetrics().horizontalAdvance(label->text())});
+      return false;
+    }
+  } recorder;
+  recorder.out = &painted;
+  recorder.label = form->lblAddonName;
+  form->lblAddonName->installEventFilter(&recorder);
+
+  form->cmdCheckForAddonUpdates->click();
+  // No running tick: it would paint and fit the texts by itself. The worker's first status
+  // call cannot have run yet, as it needs this thread.
+  form->TimerAniRun->stop();
+  ASSERT_TRUE(WaitUntil([&] { return cf.HeldReached(); }));  // the worker waits in row 3
+  const QString third = QString::fromStdString("#3: " + longName);
+  EXPECT_TRUE(WaitUntil([&] { return !painted.empty() && painted.back().text == third; }));
+  for (const Painted& p : painted) EXPECT_GE(p.width, p.textWidth) << Utf8(p.text);
+  cf.Release();
+  RunAndWait(*form, [&] { form->TimerAniRun->start(); });
+  form->lblAddonName->removeEventFilter(&recorder);
+}
