@@ -17,30 +17,29 @@
 // every row: a run's row begins when the main thread takes up its status call (this
 // program's application object sees the call's event and the end handler's), a plain row
 // when its call begins. So a round is its lead (until the first row), its rows, and its tail
-// (from the last row's start to the end of the end handler, or of the last call). The
-// figure of a side is that sum with each part replaced by its median over all rounds but
-// the first, which warms up the caches and is left out: lead + (rows - 1) x row + tail. A
-// slow spell of a shared machine (another build starting, the disk flushing) lengthens the
-// rows it falls on, a few hundred of the thousands pooled, and a median moves only once
-// more than half of them are slow: the minimum and median of whole rounds, by contrast,
-// swing with whatever share of a round a spell happens to cover. The rounds of the compared
-// sides are interleaved, so load that stays for the whole benchmark falls on both. The
-// minimum, median and maximum of whole rounds are printed beside the figures.
+// (from the last row's start to the end of the end handler, or of the last call), and its
+// rows fall into stretches of 100 rows of a check run (about 50 ms) or 25 of an install run.
+//
+// Why the figures can be trusted. A slow spell of the machine (another process, the host of
+// this virtual machine, the disk flushing) only ever adds time, to the rows it falls on. So
+// a side's figure is the round it would have taken at its best: the shortest lead, every row
+// at the pace of its fastest stretch, the shortest tail, over all rounds but the first
+// (which warms up the caches). A stretch is long enough to hold its share of what comes
+// once in a while (a paint of the window every 16 ms during a run, the running figure's tick
+// every 50 ms) and short enough that among some 40 of them a quiet one is found. Besides
+// spells, a process as a whole can be fast or slow at the run's side (where its threads
+// land); each process of the runs gives its own figures, and the goals are set on their
+// median over kProcesses processes. The work folders lie on a file system in memory
+// (/dev/shm) when there is one: the disk's flushes are the same for both sides but come at
+// times of their own, and install_bench measures installing to a disk. The archives are a
+// small addon's (some 120 KB unpacked in 21 files), the pages a short one each.
 //
 // The check run's row is then taken apart at the moments that can be seen from outside the
 // program: the worker begins the row's log line (through the log's clock seam), the main
 // thread takes up the status call and ends it, the server takes up the page request. Each
 // span is set against the same span of a plain call, and a log line is timed on its own; what
 // the synchronous status call costs the worker (handing it to the main thread, its time
-// there, handing it back) is printed as a share of the row.
-//
-// What the figures rest on. The loopback server compresses each page (its client accepts
-// any encoding), and that compression is most of a plain page read here: work for the
-// processor, which a busy machine slows. What a run adds to a row is mostly the hand-overs
-// between the worker and the main thread and the main thread's own work on the status
-// call: waiting more than computing. So the two sides do not slow alike, and the check run's
-// ratio still moves with the state of the machine; the parts of the row printed show which
-// span moved.
+// there, handing it back) is printed as a share of the row. These breakdowns are medians.
 //
 // The bytes are counted by /proc/self/io's wchar: every byte the process hands to write(),
 // whatever the file system makes of it (write_bytes, the pages dirtied on a disk-backed file
@@ -53,7 +52,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <linux/magic.h>
 #include <malloc.h>
+#include <sys/statfs.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -89,10 +90,16 @@ constexpr int kCheckRows = 1000;
 constexpr int kInstallRows = 200;
 constexpr int kWriteRows = 200;
 // Rounds measured, after one that warms up and is not counted.
-constexpr int kCheckRounds = 16;
+constexpr int kArchiveFiles = 20;
+constexpr int kCheckRounds = 8;
 constexpr int kInstallRounds = 8;
+// Rows of a stretch (see Side): some 0.1 s of a check run, 0.2 s of an install run.
+constexpr std::size_t kCheckStretch = 100;
+constexpr std::size_t kInstallStretch = 25;
+// Processes that each measure every run (see the header).
+constexpr int kProcesses = 5;
 constexpr int kWriteRounds = 3;
-constexpr int kMemoryRounds = 3;
+constexpr int kMemoryRounds = 5;
 // Nearly 2 MiB: below the size at which the start archives the log.
 constexpr std::size_t kLargeLog = 2000000;
 
@@ -115,32 +122,39 @@ struct Round {
   std::vector<double> rowStart, callEnd;
 };
 
-// A side's rounds, each cut into lead, rows and tail; its figure is the sum of their medians
-// (see the header).
+// A side's rounds, each cut into lead, rows and tail, and its rows into stretches of
+// stretchRows rows one after the other. Its figure is the time of a round made of the best
+// of each: the shortest lead, (rows - 1) rows at the pace of the fastest stretch, the
+// shortest tail (see the header). The medians are kept for the breakdown of a row.
 class Side {
  public:
+  explicit Side(std::size_t stretchRows) : stretch_(stretchRows) {}
   void Add(const Round& r) {
-    if (r.rowStart.empty()) std::abort();  // every round here has rows
+    if (r.rowStart.size() <= stretch_) std::abort();  // every round here has its stretches
     whole_.Add(r.end - r.start);
     lead_.Add(r.rowStart.front() - r.start);
     for (std::size_t i = 1; i < r.rowStart.size(); ++i) rows_.Add(r.rowStart[i] - r.rowStart[i - 1]);
+    for (std::size_t i = 0; i + stretch_ < r.rowStart.size(); i += stretch_)
+      bestPace_ = std::min(bestPace_, (r.rowStart[i + stretch_] - r.rowStart[i]) /
+                                          static_cast<double>(stretch_));
     tail_.Add(r.end - r.rowStart.back());
     rowsPerRound_ = r.rowStart.size();
   }
   double Figure() const {
-    return lead_.Median() + static_cast<double>(rowsPerRound_ - 1) * rows_.Median() +
-           tail_.Median();
+    return lead_.Min() + static_cast<double>(rowsPerRound_ - 1) * bestPace_ + tail_.Min();
   }
   double Row() const { return rows_.Median(); }
   void Print(const char* name) const {
-    std::printf("  %-30s %.3f s (lead %.1f ms, row %.1f us, tail %.1f ms); rounds: min %.3f, "
-                "median %.3f, max %.3f s\n",
-                name, Figure(), lead_.Median() * 1e3, Row() * 1e6, tail_.Median() * 1e3,
-                whole_.Min(), whole_.Median(), whole_.Max());
+    std::printf("  %-30s %.3f s (lead %.1f ms, row %.1f us at the best pace, %.1f us median, "
+                "tail %.1f ms); whole rounds: min %.3f, median %.3f, max %.3f s\n",
+                name, Figure(), lead_.Min() * 1e3, bestPace_ * 1e6, Row() * 1e6,
+                tail_.Min() * 1e3, whole_.Min(), whole_.Median(), whole_.Max());
   }
 
  private:
+  std::size_t stretch_;
   bench::Rounds whole_, lead_, rows_, tail_;
+  double bestPace_ = 1e300;
   std::size_t rowsPerRound_ = 0;
 };
 
@@ -382,6 +396,21 @@ double LogLineSeconds(int lines) {
   return each.Median();
 }
 
+// An addon's archive of about the size a small addon has: its folder with the .toc and
+// kArchiveFiles Lua files of some 6 KB of varied text each (about 120 KB unpacked).
+std::string AddonArchive(int i) {
+  const std::string folder = "A" + std::to_string(i) + "/";
+  std::vector<ZipEntry> entries{{folder + "A.toc", "## Title: A\n## Version: 1\n"}};
+  for (int f = 1; f <= kArchiveFiles; ++f) {
+    std::string lua;
+    for (int line = 0; lua.size() < 6000; ++line)
+      lua += "local value" + std::to_string(line) + " = GetSetting(\"" + folder +
+             std::to_string(f * 977 + line * 31) + "\")\n";
+    entries.push_back({folder + "file" + std::to_string(f) + ".lua", lua});
+  }
+  return MakeZipBytes(entries);
+}
+
 void FillRows(TStringGrid& grid, int rows, const std::function<TAddonRow(int)>& row) {
   grid.SetRowCount(rows + 1);
   for (int r = 1; r <= rows; ++r) {
@@ -469,19 +498,24 @@ bool MeasureIdleMemory(const std::string& self) {
                         diffIdle.Median(), kIdleMemoryGoalMB) == 0;
 }
 
-}  // namespace
 
 // Prints a figure against its goal; true when it is met.
 bool Met(const char* name, double value, double goal) {
   return bench::Verdict(name, value, goal) == 0;
 }
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  RunWatch app(argc, argv);
-  if (argc == 3 && std::strcmp(argv[1], "--idle-memory") == 0)
-    return IdleMemoryChild(static_cast<std::size_t>(std::atoll(argv[2])));
+// What one process of the runs found: the figures the goals are set on, and the share of a
+// check run's row that its status call takes.
+struct Figures {
+  double check = 0, largeLog = 0, install = 0, written = 0, statusShare = 0;
+};
 
+constexpr char kFiguresTag[] = "FIGURES";
+
+// Child mode: the runs against the plain calls in this process, a report of them, and a
+// last line of the figures for the parent.
+int RunsChild(RunWatch& app) {
+  Figures figures;
   ScopedAppFolder appFolder;
   TempDir addons;
   TempDir plainAddons;
@@ -498,9 +532,7 @@ int main(int argc, char** argv) {
                                       "text/html");
                     });
   std::vector<std::string> archives(kInstallRows + 1);
-  for (int i = 1; i <= kInstallRows; ++i)
-    archives[i] = MakeZipBytes({{"A" + std::to_string(i) + "/A.toc", "## Title: A\n"},
-                                {"A" + std::to_string(i) + "/core.lua", std::string(4096, 'l')}});
+  for (int i = 1; i <= kInstallRows; ++i) archives[i] = AddonArchive(i);
   site.server().Get(R"(/media/a(\d+)\.zip)", [&](const httplib::Request& req,
                                                    httplib::Response& res) {
     res.set_content(archives[std::stoi(req.matches[1].str())], "application/zip");
@@ -515,7 +547,6 @@ int main(int argc, char** argv) {
   WriteConfig(20, 20, 600, 800, 60, 175, 125, 75, 150, 150, 75, 0, 0, "en", addons.path());
   auto form = std::make_unique<TForm1>();
   form->show();
-  bool met = true;
 
   // ---- check runs: every version is unchanged, so each row is one page read.
   auto checkTable = [&](int rows) {
@@ -534,7 +565,7 @@ int main(int argc, char** argv) {
       if (GetAddonVersion(address(i)) != "v-" + std::to_string(i)) std::abort();
     });
   };
-  Side fresh, large, plain;
+  Side fresh(kCheckStretch), large(kCheckStretch), plain(kCheckStretch);
   RowSpans freshSpans, plainSpans;
   LogLineTimes logLines;
   for (int round = 0; round <= kCheckRounds; ++round) {
@@ -577,13 +608,13 @@ int main(int argc, char** argv) {
     std::printf("  the synchronous status call takes %.0f us of a row (%.0f %%): %.0f us handing "
                 "it over, %.0f us on the main thread, %.0f us handing it back\n",
                 us(status), 100 * status / row, us(handOver), us(inCall), us(handBack));
+    figures.statusShare = status / row;
   }
-  met &= Met("check run (fresh log) / GetAddonVersion calls", fresh.Figure() / plain.Figure(),
-             kCheckGoal);
-  met &= Met("check run (2 MiB log) / check run (fresh log)", large.Figure() / fresh.Figure(),
-             kLargeLogGoal);
-  std::printf("  (check run with 2 MiB log / GetAddonVersion calls: %.3f)\n",
-              large.Figure() / plain.Figure());
+  figures.check = fresh.Figure() / plain.Figure();
+  figures.largeLog = large.Figure() / fresh.Figure();
+  std::printf("  check run (fresh log) / GetAddonVersion calls: %.3f; check run (2 MiB log) / "
+              "check run (fresh log): %.3f\n",
+              figures.check, figures.largeLog);
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
   // ---- what a check run writes. wchar counts every byte this process hands to write()
@@ -611,10 +642,10 @@ int main(int argc, char** argv) {
   PrintValues("the run's lines in the log", lineBytes, "B", 0);
   PrintValues("handed to write() (wchar)", written, "B", 0);
   PrintValues("pages dirtied (write_bytes)", dirtied, "B", 0);
-  met &= Met("bytes written (wchar) / the run's lines' bytes, worst round", worst, kWrittenGoal);
+  figures.written = worst;
 
   // ---- install run of 200 archives
-  Side install, plainInstall;
+  Side install(kInstallStretch), plainInstall(kInstallStretch);
   bench::Rounds installInCall;
   for (int round = 0; round <= kInstallRounds; ++round) {
     FillRows(form->Grid, kInstallRows, [&](int r) {
@@ -641,8 +672,8 @@ int main(int argc, char** argv) {
   std::printf("  the main thread inside the synchronous status call: %.0f us of the run's row "
               "(%.1f %%)\n",
               installInCall.Median() * 1e6, 100 * installInCall.Median() / install.Row());
-  met &= Met("install run / InstallAddon calls", install.Figure() / plainInstall.Figure(),
-             kInstallGoal);
+  figures.install = install.Figure() / plainInstall.Figure();
+  std::printf("  install run / InstallAddon calls: %.3f\n", figures.install);
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
   form->Grid.SetRowCount(1);
@@ -650,7 +681,88 @@ int main(int argc, char** argv) {
   while (!form->closedForGood()) QApplication::processEvents(QEventLoop::AllEvents, 50);
   form.reset();
 
+  std::printf("%s %.6f %.6f %.6f %.6f %.6f\n", kFiguresTag, figures.check, figures.largeLog,
+              figures.install, figures.written, figures.statusShare);
+  return 0;
+}
+
+// Runs RunsChild in a process of its own; its report goes to this one's output, indented.
+// False when the child gave no figures.
+bool RunInChild(const std::string& self, Figures& figures) {
+  FILE* child = popen(("'" + self + "' --runs 2>/dev/null").c_str(), "r");
+  if (!child) return false;
+  bool found = false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, child)) {
+    if (std::strncmp(line, kFiguresTag, std::strlen(kFiguresTag)) == 0) {
+      found = std::sscanf(line + std::strlen(kFiguresTag), "%lf %lf %lf %lf %lf", &figures.check,
+                          &figures.largeLog, &figures.install, &figures.written,
+                          &figures.statusShare) == 5;
+      continue;
+    }
+    std::printf("  %s", line);
+  }
+  return pclose(child) == 0 && found;
+}
+
+double MedianOf(const std::vector<Figures>& all, double Figures::*figure) {
+  bench::Rounds values;
+  for (const Figures& f : all) values.Add(f.*figure);
+  return values.Median();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  RunWatch app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--idle-memory") == 0)
+    return IdleMemoryChild(static_cast<std::size_t>(std::atoll(argv[2])));
+  if (argc == 2 && std::strcmp(argv[1], "--runs") == 0) return RunsChild(app);
+
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  struct statfs shm {};
+  if (statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC) {
+    setenv("TMPDIR", "/dev/shm", 1);  // the children's work folders
+    std::printf("work folders in /dev/shm (a file system in memory)\n");
+  } else {
+    std::printf("work folders on the disk (no /dev/shm): the install figure includes its "
+                "flushes\n");
+  }
+  std::vector<Figures> all;
+  for (int p = 1; p <= kProcesses; ++p) {
+    std::printf("process %d of %d\n", p, kProcesses);
+    std::fflush(stdout);
+    Figures f;
+    if (!RunInChild(self, f)) {
+      std::printf("process %d gave no figures\n", p);
+      return 1;
+    }
+    all.push_back(f);
+  }
+  std::printf("the figures of the %d processes:\n", kProcesses);
+  double worstWritten = 0;
+  for (std::size_t p = 0; p < all.size(); ++p) {
+    const Figures& f = all[p];
+    std::printf("  process %zu: check %.3f, 2 MiB log %.3f, install %.3f, bytes %.3f, status call "
+                "%.0f %% of a check row\n",
+                p + 1, f.check, f.largeLog, f.install, f.written, 100 * f.statusShare);
+    worstWritten = std::max(worstWritten, f.written);
+  }
+  std::printf("the synchronous status call takes %.0f %% of a check run's row (median of the "
+              "processes)\n",
+              100 * MedianOf(all, &Figures::statusShare));
+  bool met = true;
+  met &= Met("check run (fresh log) / GetAddonVersion calls, median of the processes",
+             MedianOf(all, &Figures::check), kCheckGoal);
+  met &= Met("check run (2 MiB log) / check run (fresh log), median of the processes",
+             MedianOf(all, &Figures::largeLog), kLargeLogGoal);
+  met &= Met("install run / InstallAddon calls, median of the processes",
+             MedianOf(all, &Figures::install), kInstallGoal);
+  met &= Met("bytes written (wchar) / the run's lines' bytes, worst round of all", worstWritten,
+             kWrittenGoal);
+
   // ---- idle memory, each side in a process of its own
-  met &= MeasureIdleMemory(fs::read_symlink("/proc/self/exe").string());
+  met &= MeasureIdleMemory(self);
   return met ? 0 : 1;
 }
