@@ -602,74 +602,53 @@ TEST_F(MainWindowTest, StartClearsTheWorkFilesOfKilledRunsAndNothingElse) {
   EXPECT_TRUE(FileExists(root + "logfiles/pmr.log"));
 }
 
-// A database saved while a filter hid rows (from the File menu or by an adding) holds those
-// rows at height 0. At the start no filter is set, so every row is shown, and a save from
-// then on stores them shown.
-TEST_F(MainWindowTest, RowsSavedHiddenAreShownAtTheStartAndSavedShown) {
-  WriteSettings("en", 0);
-  const std::string database = app_.appFolder() + "addondb.xml";
-  {
-    TStringGrid g;
-    InitAddonTable(g);
-    FillTable(g, kThreeAddons);
-    g.SetRowHeight(1, 0);
-    g.SetRowHeight(3, 0);
-    SaveAddonDB(g);
+// A database saved while a filter hid rows (by an earlier version, from the File menu or by
+// an adding) holds those rows at height 0, and a damaged or hand-written one may give the
+// title row, the measure every shown row takes, the height 0. At the start no filter is
+// set, so every row is shown, the title row at the default height, and every save from
+// then on stores no row hidden.
+TEST_F(MainWindowTest, RowsStoredHiddenAreShownAtTheStartAndSavedShown) {
+  struct Case {
+    const char* what;
+    std::vector<int> hiddenRows;
+  };
+  for (const Case& c : {Case{"rows saved hidden", {1, 3}}, Case{"a title row at height 0", {0, 2}}}) {
+    SCOPED_TRACE(c.what);
+    WriteSettings("en", 0);
+    const std::string database = app_.appFolder() + "addondb.xml";
+    {
+      TStringGrid g;
+      InitAddonTable(g);
+      FillTable(g, kThreeAddons);
+      for (int r : c.hiddenRows) g.SetRowHeight(r, 0);
+      SaveAddonDB(g);
+    }
+    ASSERT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 2u);
+
+    auto form = Start();
+    QApplication::processEvents();
+    ASSERT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+    EXPECT_EQ(form->Grid.RowHeight(0), form->Grid.DefaultRowHeight());
+    for (int r = 1; r < 4; ++r) {
+      EXPECT_EQ(form->Grid.RowHeight(r), form->Grid.RowHeight(0)) << r;
+      EXPECT_FALSE(form->StringGrid1->isRowHidden(r - 1)) << r;
+    }
+    EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form),
+              (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+    EXPECT_FALSE(form->panFilter->isVisible());
+    EXPECT_TRUE(form->txtFilterText->text().isEmpty());
+    EXPECT_FALSE(FilterActive);
+    EXPECT_FALSE(form->lblFilter->font().bold());
+    EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "3");
+
+    form->mSaveDB->trigger();
+    EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+    CloseAndWait(*form);
+    EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
+    TStringGrid stored;
+    InitAddonTable(stored);
+    LoadAddonDB(stored);
+    ASSERT_EQ(Names(stored), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
+    for (int r = 0; r < stored.RowCount(); ++r) EXPECT_FALSE(stored.HasOwnRowHeight(r)) << r;
   }
-  ASSERT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 2u);
-
-  auto form = Start();
-  QApplication::processEvents();
-  ASSERT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
-  for (int r = 1; r < 4; ++r) {
-    EXPECT_EQ(form->Grid.RowHeight(r), form->Grid.RowHeight(0)) << r;
-    EXPECT_FALSE(form->StringGrid1->isRowHidden(r - 1)) << r;
-  }
-  EXPECT_FALSE(form->panFilter->isVisible());
-  EXPECT_TRUE(form->txtFilterText->text().isEmpty());
-  EXPECT_FALSE(FilterActive);
-  EXPECT_FALSE(form->lblFilter->font().bold());
-
-  form->mSaveDB->trigger();
-  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
-  CloseAndWait(*form);
-  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
-  TStringGrid stored;
-  InitAddonTable(stored);
-  LoadAddonDB(stored);
-  ASSERT_EQ(stored.RowCount(), 4);
-  for (int r = 1; r < 4; ++r) EXPECT_GT(stored.RowHeight(r), 0) << r;
-}
-
-// A title row stored at height 0 (a damaged or hand-written file) is the measure every shown
-// row takes: the start gives it the default height, so every row shows, and the close stores
-// no row hidden, the title row included.
-TEST_F(MainWindowTest, ATitleRowStoredAtHeightZeroStillShowsEveryRow) {
-  WriteSettings("en", 0);
-  const std::string database = app_.appFolder() + "addondb.xml";
-  {
-    TStringGrid g;
-    InitAddonTable(g);
-    FillTable(g, kThreeAddons);
-    g.SetRowHeight(0, 0);
-    g.SetRowHeight(2, 0);
-    SaveAddonDB(g);
-  }
-  ASSERT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 2u);
-
-  auto form = Start();
-  QApplication::processEvents();
-  ASSERT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
-  EXPECT_EQ(form->Grid.RowHeight(0), form->Grid.DefaultRowHeight());
-  EXPECT_EQ(ExpectTheTableShowsTheFilterBox(*form),
-            (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
-  EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "3");
-
-  CloseAndWait(*form);
-  EXPECT_EQ(Occurrences(ReadFile(database), " height=\"0\""), 0u);
-  TStringGrid stored;
-  InitAddonTable(stored);
-  LoadAddonDB(stored);
-  ASSERT_EQ(Names(stored), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
-  for (int r = 0; r < stored.RowCount(); ++r) EXPECT_FALSE(stored.HasOwnRowHeight(r)) << r;
 }
