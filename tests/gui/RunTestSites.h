@@ -3,6 +3,10 @@
 // for CurseForge, WoWInterface and the code host of ElvUI and Tukui, each answering from a
 // table of fixture pages and archives and recording every path asked for.
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QProgressBar>
 #include <QThread>
@@ -20,6 +24,7 @@
 #include "SiteSettings.h"
 #include "TestServer.h"
 #include "TestSites.h"
+#include "uAddNew.h"
 #include "uAddonSites.h"
 #include "uAddonTable.h"
 #include "uGridView.h"
@@ -102,6 +107,7 @@ class RunTest : public MainWindowTest {
   }
   void TearDown() override {
     SetLogClock(nullptr);
+    frmAddNew = nullptr;  // went with its window
     for (FixtureSite* s : {&cf, &wow, &code}) s->Release();
     MainWindowTest::TearDown();
   }
@@ -120,6 +126,23 @@ class RunTest : public MainWindowTest {
     command();
     ASSERT_TRUE(form.TimerAniRun->isActive()) << "no run started";
     ASSERT_TRUE(WaitUntil([&] { return !form.TimerAniRun->isActive(); })) << "run never ended";
+  }
+
+  // Adds one addon through the real add dialog, its page address typed in, with direct
+  // install off: the adding alone. Once for a window.
+  void AddThroughTheDialog(TForm1& form, const std::string& address) {
+    DirectInstallOn = false;
+    frmAddNew = new TfrmAddNew(&form);  // goes with the window
+    Ask::setDialogDriver([&](QDialog*) {
+      ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == frmAddNew; }));
+      frmAddNew->SetItemIndex(0);
+      frmAddNew->chkDirectURL->setChecked(true);
+      frmAddNew->txtSearch->setText(QString::fromStdString(address));
+      frmAddNew->cmdSearch->click();
+      frmAddNew->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+    });
+    form.cmdAddNewAddon->click();
+    Ask::setDialogDriver(nullptr);
   }
 
   // The lines of the last log block that begins with "[<menu text>] <start text>", without

@@ -656,26 +656,10 @@ TEST_F(RunTest, RowsReadWellAfterAnOutageGetBackTheirStatusFromBefore) {
 // the table as it stands.
 TEST_F(RunTest, ARowAddedWhileItsSiteWasDownIsMendedByALaterCheck) {
   auto form = StartWindow();
-  DirectInstallOn = false;
-  frmAddNew = new TfrmAddNew(form.get());  // goes with the window
-  struct DialogGone {
-    ~DialogGone() {
-      Ask::setDialogDriver(nullptr);
-      frmAddNew = nullptr;
-    }
-  } dialogGone;
   const std::string fresh = cf.url("/wow/addons/fresh");
   const std::string nowhere = cf.url("/wow/addons/nowhere");
   FillTable(form->Grid, {Row("1", nowhere, "Nowhere", "n/a", "n/a", "n/a", "Error")});
-  Ask::setDialogDriver([&](QDialog*) {
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == frmAddNew; }));
-    frmAddNew->SetItemIndex(0);
-    frmAddNew->chkDirectURL->setChecked(true);
-    frmAddNew->txtSearch->setText(QString::fromStdString(fresh));
-    frmAddNew->cmdSearch->click();
-    frmAddNew->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
-  });
-  form->cmdAddNewAddon->click();
+  AddThroughTheDialog(*form, fresh);
   const TStringGrid& g = form->Grid;
   ASSERT_EQ(g.RowCount(), 3);
   EXPECT_EQ(g.Cell(2, 2), fresh);
@@ -814,26 +798,10 @@ TEST_F(RunTest, APageWithoutTheAddonsElementsIsNoNewVersionAndLosesNothing) {
 // The close stores the table as it stands.
 TEST_F(RunTest, AnAddonAddedBehindABrowserCheckIsMendedOnceItsPageIsRight) {
   auto form = StartWindow();
-  DirectInstallOn = false;
-  frmAddNew = new TfrmAddNew(form.get());  // goes with the window
-  struct DialogGone {
-    ~DialogGone() {
-      Ask::setDialogDriver(nullptr);
-      frmAddNew = nullptr;
-    }
-  } dialogGone;
   const std::string delta = cf.url("/wow/addons/delta");
   for (const char* page : {"", "/files", "/download"})
     cf.Page(std::string("/wow/addons/delta") + page, kBrowserCheck);
-  Ask::setDialogDriver([&](QDialog*) {
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == frmAddNew; }));
-    frmAddNew->SetItemIndex(0);
-    frmAddNew->chkDirectURL->setChecked(true);
-    frmAddNew->txtSearch->setText(QString::fromStdString(delta));
-    frmAddNew->cmdSearch->click();
-    frmAddNew->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
-  });
-  form->cmdAddNewAddon->click();
+  AddThroughTheDialog(*form, delta);
   const TStringGrid& g = form->Grid;
   ASSERT_EQ(g.RowCount(), 2);
   const std::vector<std::string> added = {delta, "Just a moment...", "n/a", "n/a", "Curseforge",
