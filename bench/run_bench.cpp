@@ -28,8 +28,9 @@
 // once in a while (a paint of the window every 16 ms during a run, the running figure's tick
 // every 50 ms) and short enough that among some 40 of them a quiet one is found. Besides
 // spells, a process as a whole can be fast or slow at the run's side (where its threads
-// land); each process of the runs gives its own figures, and the goals are set on their
-// median over kProcesses processes. The work folders lie on a file system in memory
+// land), and now and then one finds no quiet stretch on one side and is off by a fifth;
+// each process of the runs gives its own figures, and the goals are set on their median
+// over kProcesses processes, so that it takes most of them going wrong to move it. The work folders lie on a file system in memory
 // (/dev/shm) when there is one: the disk's flushes are the same for both sides but come at
 // times of their own, and install_bench measures installing to a disk. The archives are a
 // small addon's (some 120 KB unpacked in 21 files), the pages a short one each.
@@ -96,8 +97,9 @@ constexpr int kInstallRounds = 8;
 // Rows of a stretch (see Side): some 0.1 s of a check run, 0.2 s of an install run.
 constexpr std::size_t kCheckStretch = 100;
 constexpr std::size_t kInstallStretch = 25;
-// Processes that each measure every run (see the header).
-constexpr int kProcesses = 5;
+// Processes that each measure every run (see the header). With five, three of one run were
+// seen slow together and moved the median by a tenth.
+constexpr int kProcesses = 9;
 constexpr int kWriteRounds = 3;
 constexpr int kMemoryRounds = 5;
 // Nearly 2 MiB: below the size at which the start archives the log.
