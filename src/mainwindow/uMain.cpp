@@ -37,9 +37,8 @@
 #define PELLMARCH_VERSION "3.1.0"
 #endif
 
-const char* const kAddonDirNotDefined = kAddonsFolderNotDefined;
 QString Language = QStringLiteral("en");
-QString AddonDir = QString::fromLatin1(kAddonDirNotDefined);
+QString AddonDir = QString::fromLatin1(kAddonsFolderNotDefined);
 bool GnomeAnimationsOn = true;
 bool DirectInstallOn = true;
 bool LastRunWasCheck = false;

@@ -37,11 +37,10 @@ class TAddonGridView;
 // The options and the AddOns folder as the window keeps them (the right-click row texts,
 // which the change-log window reads, are in uPopupRow.h). All of it lives on the main thread.
 extern QString Language;         // "en" or "de"
-extern QString AddonDir;         // the game's AddOns folder, "not defined" until chosen
+extern QString AddonDir;         // the game's AddOns folder, kAddonsFolderNotDefined until chosen
 extern bool GnomeAnimationsOn;   // the animations option
 extern bool DirectInstallOn;     // newly added addons are installed at once
 extern bool LastRunWasCheck;     // the last finished run was a check run
-extern const char* const kAddonDirNotDefined;  // kAddonsFolderNotDefined, "not defined"
 
 extern bool FilterActive;  // true while the row filter hides rows
 

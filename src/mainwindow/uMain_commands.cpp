@@ -78,7 +78,7 @@ void TForm1::mDirectInstallClick() {
 
 void TForm1::ChooseAddonDir() {
   const QFileInfo current(AddonDir);
-  const bool usable = AddonDir != QLatin1String(kAddonDirNotDefined) && current.isAbsolute() &&
+  const bool usable = AddonDir != QLatin1String(kAddonsFolderNotDefined) && current.isAbsolute() &&
                       current.isDir();
   SelectAddonDirectoryDialog.InitialDir = usable ? AddonDir : QDir::homePath();
   if (SelectAddonDirectoryDialog.Execute(this)) AddonDir = SelectAddonDirectoryDialog.FileName;

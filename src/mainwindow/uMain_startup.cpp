@@ -124,7 +124,7 @@ void TForm1::ApplyStoredSettings(const StoredSettings& s) {
 
 void TForm1::AskFirstStartQuestions() {
   // Ask until a folder is chosen; every round is stored at once.
-  while (AddonDir == QLatin1String(kAddonDirNotDefined)) {
+  while (AddonDir == QLatin1String(kAddonsFolderNotDefined)) {
     QMessageBox::StandardButton answer;
     {
       // The question names its buttons "Yes" and "No", also when a round before chose German.

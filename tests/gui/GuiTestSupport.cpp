@@ -86,7 +86,7 @@ void MainWindowTest::SetUp() {
   Ask::setOnAsk(nullptr);
   Ask::setFallbackFolder(QString::fromStdString(addons_.path()));
   Language = QStringLiteral("en");
-  AddonDir = QString::fromLatin1(kAddonDirNotDefined);
+  AddonDir = QString::fromLatin1(kAddonsFolderNotDefined);
   GnomeAnimationsOn = true;
   DirectInstallOn = true;
   LastRunWasCheck = false;

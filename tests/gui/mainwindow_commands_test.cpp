@@ -521,7 +521,7 @@ TEST_F(MainWindowTest, FolderDialogOpensAtTheAddonsFolderOrHome) {
     QString startsAt;
   };
   const Case cases[] = {{QString::fromStdString(addons_.path()), QString::fromStdString(addons_.path())},
-                        {kAddonDirNotDefined, QDir::homePath()},
+                        {kAddonsFolderNotDefined, QDir::homePath()},
                         {gone, QDir::homePath()}};
   for (const Case& c : cases) {
     AddonDir = c.addonDir;

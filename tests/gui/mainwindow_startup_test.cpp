@@ -382,7 +382,7 @@ TEST_F(MainWindowTest, UnreadableSettingsStillBuildTheWindowAndLoadTheDatabase) 
   // The defaults stand in for the settings.
   EXPECT_EQ(form->width(), 800);
   EXPECT_EQ(form->Grid.ColWidth(2), 175);
-  EXPECT_EQ(AddonDir, kAddonDirNotDefined);
+  EXPECT_EQ(AddonDir, kAddonsFolderNotDefined);
   // The database was loaded.
   EXPECT_EQ(Names(form->Grid), (std::vector<std::string>{"Alpha", "Bravo", "ElvUI"}));
   EXPECT_EQ(form->StatusBar1->panelText(0), LangText("LangStatStart") + "3");
