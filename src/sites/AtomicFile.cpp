@@ -103,39 +103,52 @@ std::string FollowLinks(const std::string& path) {
   Fail("Cannot follow link", path, ELOOP);
 }
 
-void SaveFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
-  const std::string target = FollowLinks(path);
-  std::string tmp;
-  ClosingDescriptor fd(CreateUniqueBeside(target, kSaveTemporaryInfix, tmp));
-  if (fd.get() < 0) Fail("Cannot create file", path, errno);
-  if (!WriteAllBytes(fd.get(), bytes) || !FlushFile(fd.get(), tmp)) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    Fail("Cannot write file", path, err);
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+    : path_(path), target_(FollowLinks(path)) {
+  fd_ = CreateUniqueBeside(target_, kSaveTemporaryInfix, temporary_);
+  if (fd_ < 0) Fail("Cannot create file", path_, errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool AtomicFileWriter::Append(std::string_view bytes) {
+  if (fd_ < 0 || failure_ != 0) return false;
+  if (!WriteAllBytes(fd_, bytes)) {
+    failure_ = errno;
+    return false;
   }
+  size_ += bytes.size();
+  return true;
+}
+
+void AtomicFileWriter::Commit(FileStamp* written) {
+  if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
+  if (failure_ != 0) Fail("Cannot write file", path_, failure_);
+  if (!FlushFile(fd_, temporary_)) Fail("Cannot write file", path_, errno);
   // The stamp of the new file; the rename keeps its inode.
   struct stat st {};
-  if (written && ::fstat(fd.get(), &st) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    Fail("Cannot write file", path, err);
-  }
+  if (written && ::fstat(fd_, &st) != 0) Fail("Cannot write file", path_, errno);
   // The close of a file just written can still report a failed write: it is checked.
-  if (::close(fd.release()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    Fail("Cannot write file", path, err);
-  }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    Fail("Cannot replace file", path, err);
-  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail("Cannot write file", path_, errno);
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+    Fail("Cannot replace file", path_, errno);
+  temporary_.clear();  // it is the file now
   // The rename itself lasts only once the folder is on disk. When that fails the new file
   // is in place already (the old one is gone either way), but may not outlast a crash: the
   // save is reported as failed, as one whose file could not be flushed.
-  if (!FlushFolder(ParentOf(target))) Fail("Cannot write file", path, errno);
-  if (written) *written = {st.st_dev, st.st_ino, bytes.size()};
+  if (!FlushFolder(ParentOf(target_))) Fail("Cannot write file", path_, errno);
+  if (written) *written = {st.st_dev, st.st_ino, size_};
+}
+
+void SaveFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
+  AtomicFileWriter file(path);
+  file.Append(bytes);  // a failed write is reported by Commit, with its reason
+  file.Commit(written);
 }
 
 namespace {

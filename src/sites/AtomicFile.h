@@ -32,6 +32,33 @@ extern const char* const kSaveTemporaryInfix;  // ".tmp-"
 void SaveFileAtomically(const std::string& path, std::string_view bytes,
                         FileStamp* written = nullptr);
 
+// The same for bytes that come in pieces (a download): the temporary file is made at once,
+// each piece is appended to it, and Commit puts it in place as SaveFileAtomically does. A
+// writer that goes without Commit (a failed download) removes its temporary file, so the
+// file at path is never touched.
+class AtomicFileWriter {
+ public:
+  // Throws std::runtime_error when the temporary file cannot be made.
+  explicit AtomicFileWriter(const std::string& path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // False when the piece could not be written; the writer can then only be dropped.
+  bool Append(std::string_view bytes);
+  // Flushes the file, renames it over path and flushes the folder; throws
+  // std::runtime_error, as SaveFileAtomically does, when any of that fails.
+  void Commit(FileStamp* written = nullptr);
+
+ private:
+  std::string path_;
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  unsigned long long size_ = 0;
+  int failure_ = 0;  // errno of the first failed append
+};
+
 // Opens a regular file (a link to one is followed) for reading, and never waits: a named
 // pipe, a device or a socket in its place is refused before it is read, since reading one
 // could block for ever or never end. Answers the descriptor, or -1 with errno set (EISDIR

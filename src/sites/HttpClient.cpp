@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -76,15 +77,34 @@ ThreadClient& Client() {
   return client;
 }
 
+// Where the body of a transfer goes: counted against the limit, and handed on only for a
+// response that succeeded (an error page is nobody's content).
+struct BodyWatch {
+  CURL* handle = nullptr;
+  const BodySink* sink = nullptr;
+  std::uint64_t limit = 0;
+  std::uint64_t received = 0;
+  bool tooLarge = false;
+  bool refused = false;
+};
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  auto* body = static_cast<std::string*>(user);
+  auto* watch = static_cast<BodyWatch*>(user);
   const size_t n = size * count;
-  try {
-    body->append(data, n);
-  } catch (...) {
+  if (n > watch->limit - watch->received) {
+    watch->tooLarge = true;
     return 0;  // makes curl abort the transfer with a write error
   }
-  return n;
+  watch->received += n;
+  long status = 0;
+  curl_easy_getinfo(watch->handle, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) return n;  // failed below, once the transfer ends
+  try {
+    if ((*watch->sink)(std::string_view(data, n))) return n;
+  } catch (...) {
+  }
+  watch->refused = true;
+  return 0;
 }
 
 std::string WithoutFragment(const std::string& address) {
@@ -141,9 +161,8 @@ std::string HttpUserAgent() {
 
 std::string LastReachedUrl() { return Client().lastReached; }
 
-FetchResult Fetch(const std::string& address) {
-  FetchResult result;
-  if (address.empty()) return result;
+std::string FetchInto(const std::string& address, std::uint64_t limit, const BodySink& sink) {
+  if (address.empty()) return {};
 
   ThreadClient& client = Client();
   CURL* h = client.Handle();
@@ -163,8 +182,13 @@ FetchResult Fetch(const std::string& address) {
   Check(curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects), "redirect limit");
   Check(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L), "signals");
   Check(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText), "error buffer");
+  BodyWatch body{h, &sink, limit};
   Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody), "writer");
-  Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &result.body), "writer data");
+  Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &body), "writer data");
+  // An answer that announces more than the limit is refused before its body comes.
+  if (limit <= static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max()))
+    Check(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit)),
+          "size limit");
   Check(curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""), "encodings");
   Check(curl_easy_setopt(h, CURLOPT_USERAGENT, agent.empty() ? nullptr : agent.c_str()),
         "user agent");
@@ -197,13 +221,13 @@ FetchResult Fetch(const std::string& address) {
   watch.Arrived();  // the clock starts with the request
   const CURLcode code = curl_easy_perform(h);
 
+  std::string finalUrl = url;
   char* effective = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-    result.finalUrl = effective;
-  else
-    result.finalUrl = url;
-  client.lastReached = result.finalUrl;
+    finalUrl = effective;
+  client.lastReached = finalUrl;
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);  // the watch is gone when Fetch returns
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, nullptr);
@@ -214,13 +238,25 @@ FetchResult Fetch(const std::string& address) {
     if (code == CURLE_ABORTED_BY_CALLBACK && watch.stalled)
       message = "no data received for " + std::to_string(settings.stallTimeoutSeconds) +
                 " seconds";
+    if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+      message = "the answer is larger than " + std::to_string(limit) + " bytes";
+    if (body.refused) message = "its body could not be stored";
     throw FetchError("request for " + url + " failed: " + message);
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299)
     throw FetchError("request for " + url + " failed: HTTP status " + std::to_string(status) +
-                     " from " + result.finalUrl);
+                     " from " + finalUrl);
+  return finalUrl;
+}
+
+FetchResult Fetch(const std::string& address) {
+  FetchResult result;
+  result.finalUrl = FetchInto(address, kPageSizeLimit, [&result](std::string_view bytes) {
+    result.body.append(bytes);
+    return true;
+  });
   return result;
 }
 

@@ -55,6 +55,10 @@ extern const char* const kDownloadError;  // "Download-Error"
 // random letters follow, see IsWorkName).
 extern const char* const kUnpackFolderPrefix;  // ".unpack-"
 std::string DownloadFolder();  // AppDataFolder() + "download/"
+// The most a download may be, in bytes: the limit an archive may unpack to. A compressed
+// archive is smaller than what it holds, so one larger than that limit is no addon's; the
+// answer is stopped while it arrives.
+std::uint64_t DownloadSizeLimit();
 std::string ArchiveFolder();   // AppDataFolder() + "archive/"
 std::string DownloadArchive(const std::string& link, const std::string& folder);
 bool InstallAddon(const std::string& link, const std::string& addonsFolder);

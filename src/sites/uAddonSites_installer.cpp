@@ -8,9 +8,11 @@
 // answer says whether every addon folder of the archive is in place; the housekeeping
 // around it (filing the archive, removing the work folder) does not change it.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "AtomicFile.h"
 #include "DiskSync.h"
 #include "HttpClient.h"
+#include "SiteSettings.h"
 #include "StaleWorkFiles.h"
 #include "TextUtil.h"
 #include "uAddonSites.h"
@@ -31,6 +34,7 @@ const char* const kDownloadError = "Download-Error";
 const char* const kUnpackFolderPrefix = ".unpack-";
 
 std::string DownloadFolder() { return AppDataFolder() + "download/"; }
+std::uint64_t DownloadSizeLimit() { return CurrentSiteSettings().unpackLimitBytes; }
 std::string ArchiveFolder() { return AppDataFolder() + "archive/"; }
 
 namespace {
@@ -58,9 +62,9 @@ bool UsableFileName(const std::string& name) {
 // The archive file goes to the archive folder, replacing the earlier one of that name (the
 // rename replaces a file in one step, so a failed move keeps the earlier archive). Its
 // bytes were put on disk when it was downloaded; its new name goes there with the archive
-// folder, flushed after the rename (about a millisecond in bench/install_bench). Filing is
-// housekeeping: whether it works says nothing about the addon, so the caller goes on
-// either way.
+// folder, flushed after the rename (one flush of a small folder, against the many files an
+// installation writes). Filing is housekeeping: whether it works says nothing about the
+// addon, so the caller goes on either way.
 void MoveToArchive(const std::string& from, const std::string& to, const std::string& arc) {
   std::error_code ec;
   if (fs::is_directory(fs::symlink_status(to, ec))) RemoveTree(to);
@@ -163,8 +167,12 @@ std::string DownloadArchive(const std::string& link, const std::string& folder) 
     if (!text::StartsWith(link, "http://") && !text::StartsWith(link, "https://"))
       return kDownloadError;
     if (!UsableFileName(name)) return kDownloadError;
-    FetchResult got = Fetch(address);
-    SaveFileAtomically(folder + name, got.body);
+    // Written to its file as it arrives: an archive never has to fit in memory, and one
+    // larger than any archive may unpack to is stopped there.
+    AtomicFileWriter file(folder + name);
+    FetchInto(address, DownloadSizeLimit(),
+              [&file](std::string_view bytes) { return file.Append(bytes); });
+    file.Commit();
     return name;
   } catch (...) {
     return kDownloadError;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "HttpClient.h"
+#include "PeakMemory.h"
 #include "SiteSettings.h"
 #include "TestServer.h"
 
@@ -372,5 +374,102 @@ TEST(Fetch, HandleIsReusedAcrossManyRequests) {
     FetchResult r = Fetch(srv.url("/ok"));
     EXPECT_EQ(r.body, "fine");
     EXPECT_EQ(r.finalUrl, srv.url("/ok"));
+  }
+}
+
+// ---------------------------------------------------------------- bounded answers
+
+namespace {
+
+// An answer that never ends: 64 KiB at a time for as long as the client takes it (up to
+// 512 MiB, so that a client without a bound still comes to an end).
+void ServeEndless(TestServer& srv, const std::string& path) {
+  srv.server().Get(path, [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider(
+        "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+          static const std::string chunk(64 << 10, 'x');
+          if (offset >= (std::size_t{512} << 20)) {
+            sink.done();
+            return true;
+          }
+          return sink.write(chunk.data(), chunk.size());
+        });
+  });
+}
+
+}  // namespace
+
+// Nothing a server sends can fill the memory: a page is at most kPageSizeLimit bytes, and
+// an answer over its limit is stopped while it arrives, with or without a stated length,
+// also behind a redirect.
+TEST(Fetch, AnswersStopAtTheirLimitWhileTheyArrive) {
+  TestServer srv;
+  const std::size_t limit = kPageSizeLimit;
+  srv.server().Get("/exact", [limit](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(limit, 'a'), "application/octet-stream");
+  });
+  srv.server().Get("/announced", [limit](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(limit + 1, "application/octet-stream",
+                             [](size_t, size_t length, httplib::DataSink& sink) {
+                               const std::string part(std::min<size_t>(length, 1 << 16), 'b');
+                               return sink.write(part.data(), part.size());
+                             });
+  });
+  ServeEndless(srv, "/endless");
+  srv.server().Get("/to-endless", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/endless", 302);
+  });
+  StartQuick(srv);
+  UseTestSettings(srv.host());
+
+  EXPECT_EQ(Fetch(srv.url("/exact")).body.size(), limit);
+  for (const char* path : {"/announced", "/endless", "/to-endless"}) {
+    SCOPED_TRACE(path);
+    const PeakMemoryProbe memory;
+    try {
+      Fetch(srv.url(path));
+      ADD_FAILURE() << "no error";
+    } catch (const FetchError& e) {
+      EXPECT_NE(std::string(e.what()).find("larger than 8388608 bytes"), std::string::npos)
+          << e.what();
+    }
+    // The limit and the string's growth, not the 512 MiB the server would send.
+    if (memory.Available()) {
+      EXPECT_LT(memory.GrowthMiB(), 96) << path;
+    }
+  }
+}
+
+TEST(FetchInto, HandsOnOnlyASuccessfulBodyWithinItsLimit) {
+  TestServer srv;
+  ServeEndless(srv, "/endless");
+  srv.Serve("/small", "0123456789", "application/octet-stream");
+  srv.Status("/broken", 500, std::string(5000, 'e'));
+  StartQuick(srv);
+  UseTestSettings(srv.host());
+
+  std::string got;
+  auto keep = [&got](std::string_view bytes) {
+    got.append(bytes);
+    return true;
+  };
+  EXPECT_EQ(FetchInto(srv.url("/small"), 10, keep), srv.url("/small"));
+  EXPECT_EQ(got, "0123456789");
+  got.clear();
+  EXPECT_THROW(FetchInto(srv.url("/small"), 9, keep), FetchError);
+  EXPECT_LE(got.size(), 9u);
+  got.clear();
+  EXPECT_THROW(FetchInto(srv.url("/endless"), 100000, keep), FetchError);
+  EXPECT_LE(got.size(), 100000u);
+  got.clear();
+  // An error page is nobody's content.
+  EXPECT_THROW(FetchInto(srv.url("/broken"), 1 << 20, keep), FetchError);
+  EXPECT_EQ(got, "");
+  // A sink that cannot take a piece (a full disk) ends the transfer as a failure.
+  try {
+    FetchInto(srv.url("/endless"), 1 << 30, [](std::string_view) { return false; });
+    ADD_FAILURE() << "no error";
+  } catch (const FetchError& e) {
+    EXPECT_NE(std::string(e.what()).find("could not be stored"), std::string::npos) << e.what();
   }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "AddonFolderSwap.h"
+#include "PeakMemory.h"
 #include "RecordingDiskSync.h"
 #include "SiteSettings.h"
 #include "TestFiles.h"
@@ -350,6 +352,69 @@ TEST_F(InstallerTest, FailedDownloadsInstallNothing) {
     EXPECT_TRUE(Snapshot(Download()).empty()) << link;
     EXPECT_TRUE(Snapshot(Archive()).empty()) << link;
   }
+}
+
+// A download is stopped once it passes the limit an archive may unpack to, whether the
+// answer states its length or never ends, also behind a redirect; nothing of it stays, and
+// the addon stays as it was. One within the limit installs.
+TEST_F(InstallerTest, ADownloadLargerThanTheUnpackLimitFailsWhileItArrives) {
+  constexpr std::size_t kLimit = 1 << 20;
+  SiteSettings limited = CurrentSiteSettings();
+  limited.unpackLimitBytes = kLimit;
+  SetSiteSettings(limited);
+  const std::string over = MakeZipBytes({{"A/A.toc", "## Title: A big\n"},
+                                         {"A/noise.bin", Noise(kLimit + (kLimit >> 1))}});
+  const std::string within = MakeZipBytes({{"A/A.toc", "## Title: A within\n"},
+                                           {"A/noise.bin", Noise(kLimit - (kLimit >> 3))}});
+  TestServer big;
+  big.server().Get("/over.zip", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(over, "application/zip");
+  });
+  big.server().Get("/endless.zip", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/zip", [](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 << 10, 'z');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  big.server().Get("/moved.zip", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/endless.zip", 302);
+  });
+  big.server().Get("/within.zip", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(within, "application/zip");
+  });
+  big.Start();
+
+  const Tree before = Snapshot(game.path());
+  for (const char* path : {"/over.zip", "/endless.zip", "/moved.zip"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(InstallAddon(big.url(path), addons));
+    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_TRUE(Snapshot(Download()).empty());
+    EXPECT_TRUE(Snapshot(Archive()).empty());
+  }
+  EXPECT_TRUE(InstallAddon(big.url("/within.zip"), addons));
+  EXPECT_EQ(ReadFile(addons + "/A/A.toc"), "## Title: A within\n");
+  EXPECT_EQ(ReadFile(Archive() + "/within.zip"), within);
+}
+
+// An archive goes to its file as it arrives: a large one never has to fit in memory.
+TEST_F(InstallerTest, ADownloadIsWrittenAsItArrivesAndNeverHeldWhole) {
+  constexpr std::size_t kSize = std::size_t{128} << 20;
+  TestServer big;
+  big.server().Get("/large.zip", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(kSize, "application/zip",
+                             [](size_t, size_t length, httplib::DataSink& sink) {
+                               static const std::string chunk(64 << 10, 'z');
+                               return sink.write(chunk.data(), std::min(length, chunk.size()));
+                             });
+  });
+  big.Start();
+  const PeakMemoryProbe memory;
+  // No archive, so nothing is installed; what counts is what it took to get it.
+  EXPECT_FALSE(InstallAddon(big.url("/large.zip"), addons));
+  if (!memory.Available()) GTEST_SKIP() << "the peak memory of this process cannot be read";
+  EXPECT_LT(memory.GrowthMiB(), 48);
+  EXPECT_TRUE(Snapshot(Download()).empty());
 }
 
 TEST_F(InstallerTest, HtmlPageInsteadOfArchiveIsNeitherInstalledNorKept) {
