@@ -14,7 +14,6 @@
 #include "AtomicFile.h"
 #include "ClosingDescriptor.h"
 #include "DiskSync.h"
-#include "TextUtil.h"
 #include "uFileHelpers.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +23,6 @@ namespace {
 const char* const kCopyPrefix = ".pellmarch-copy-";
 const char* const kAsidePrefix = ".pellmarch-aside-";
 const char* const kRecordPrefix = ".pellmarch-name-";
-// The names of earlier versions, which carried the addon's name.
-const char* const kLegacyNewPrefix = ".pellmarch-new-";
-const char* const kLegacyOldPrefix = ".pellmarch-old-";
 
 bool Rename(const fs::path& from, const fs::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
@@ -38,12 +34,6 @@ bool Rename(const fs::path& from, const fs::path& to) {
 std::string WorkLetters(const std::string& own, const char* prefix) {
   if (!IsWorkName(own, prefix)) return {};
   return own.substr(own.size() - kWorkNameRandomLength);
-}
-
-// The addon name in a work name of an earlier version (prefix and the addon's name), or "".
-std::string AfterLegacyPrefix(const std::string& own, const std::string& prefix) {
-  if (own.size() <= prefix.size() || !text::StartsWith(own, prefix)) return {};
-  return own.substr(prefix.size());
 }
 
 enum class Entry { kFolder, kFile, kOther };
@@ -202,15 +192,15 @@ constexpr std::size_t kFlushEachUpTo = 32;
 
 // Puts the copied files of the new addon folders on disk, so that the renames that follow
 // never make an addon a folder of empty files.
-// An fsync of every new file and folder costs a journal commit each: bench/install_bench's
-// archive of 3,000 files installed in about 2.3 s that way, against 0.9 s with one syncfs
-// of the AddOns file system (ext4 on a virtual disk), where the plain tools followed by a
-// sync took 0.85 s. So a large addon takes the syncfs. Its price is that it also writes
-// out what else is unwritten on that file system (the activity log's new lines among it,
-// which put run_bench's install run of small addons past its goal), and that a write
-// error of any file there fails the installation, which is then simply done again
-// (kernels before 5.8 report no write errors from syncfs at all). A small addon's few
-// files are therefore flushed each on its own, which writes nothing of anybody else's.
+// An fsync of every new file and folder costs a journal commit each, which for an addon of
+// thousands of files takes many times what one syncfs of the AddOns file system does (and
+// more than the plain tools with a sync after them). So a large addon takes the syncfs. Its
+// price is that it also writes out what else is unwritten on that file system (the
+// activity log's new lines among it, which would add a flush of the log to every small
+// addon of an install run), and that a write error of any file there fails the
+// installation, which is then simply done again (kernels before 5.8 report no write errors
+// from syncfs at all). A small addon's few files are therefore flushed each on its own,
+// which writes nothing of anybody else's.
 bool FlushNewCopies(const std::string& addons, const CopiedTree& made) {
   if (made.files.size() + made.folders.size() > kFlushEachUpTo)
     return FlushFileSystemOf(addons);
@@ -296,14 +286,10 @@ void SettleInterruptedSwaps(const std::string& addons) {
     if (!WorkLetters(own, kCopyPrefix).empty()) {
       // A copy folder, or the name taken for one with the copy not yet begun (a file).
       if (EntryAt(path) != Entry::kOther) RemoveTree(path.string());
-    } else if (!AfterLegacyPrefix(own, kLegacyNewPrefix).empty()) {
-      if (EntryAt(path) == Entry::kFolder) RemoveTree(path.string());
     } else if (!(rest = WorkLetters(own, kAsidePrefix)).empty()) {
       if (EntryAt(path) != Entry::kFolder) continue;
       const std::string addon = ReadAsideRecord(dir / (kRecordPrefix + rest));
       if (!addon.empty()) SettleAside(dir / addon, path);
-    } else if (!(rest = AfterLegacyPrefix(own, kLegacyOldPrefix)).empty()) {
-      if (EntryAt(path) == Entry::kFolder) SettleAside(dir / rest, path);
     } else if (!WorkLetters(own, kRecordPrefix).empty()) {
       records.push_back(own);
     }

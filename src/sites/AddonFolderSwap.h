@@ -13,8 +13,8 @@
 //   .pellmarch-name-XXXXXX   the addon name of the aside folder with the same letters (the
 //                            name alone, no line end), written (and flushed) before the
 //                            folder is moved aside.
-// Earlier versions named their work folders after the addon; such leftovers are settled
-// too: .pellmarch-new-<name> is deleted, .pellmarch-old-<name> treated as an aside folder.
+// Nothing else is ever taken for a work name: a folder named like an addon with one of these
+// prefixes (.pellmarch-new-MyNotes) is the user's, however it came there.
 #include <string>
 #include <vector>
 
@@ -47,8 +47,8 @@ bool ReplaceAddonFolder(const std::string& source, const std::string& addons,
 // only aside is put back under its name, every other work name is deleted where it can
 // be. A work name is one exactly as a replacement makes it (its prefix and six letters of
 // the work-name alphabet, see IsWorkName; a real folder, or a plain file for a record or a
-// name taken for a copy), or an earlier version's folder; whatever merely looks like one
-// (a user's .pellmarch-copy-mine, five or seven letters, a symbolic link) stays as it is.
+// name taken for a copy); whatever merely looks like one (a user's .pellmarch-copy-mine,
+// five or seven letters, a symbolic link, .pellmarch-old-Journal) stays as it is.
 // An aside folder whose name record is missing or unusable is left alone: it may be the
 // only copy of an addon. Never fails; what cannot be cleared stays for the next time.
 void SettleInterruptedSwaps(const std::string& addons);

@@ -562,6 +562,12 @@ TEST_F(MainWindowTest, StartClearsTheWorkFilesOfKilledRunsAndNothingElse) {
       {".pellmarch-aside-mine", "<dir>"},
       {".pellmarch-aside-mine/A.toc", "an aside folder of the user's"},
       {".pellmarch-name-mine", "A"},
+      {".pellmarch-new-MyNotes", "<dir>"},
+      {".pellmarch-new-MyNotes/notes.txt", "the user's notes"},
+      {".pellmarch-old-C", "<dir>"},
+      {".pellmarch-old-C/C.toc", "## Title: C, kept by the user\n"},
+      {".pellmarch-old-Journal", "<dir>"},
+      {".pellmarch-old-Journal/2026.txt", "the user's journal"},
       {"C", "<dir>"},
       {"C/C.toc", "## Title: C\n"}};
   for (const auto& [name, bytes] : addonsKept) {

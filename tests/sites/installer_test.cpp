@@ -609,9 +609,8 @@ TEST_F(InstallerTest, NothingAnEarlierInstallationLeftReachesAddOns) {
 
 TEST_F(InstallerTest, InterruptedSwapIsPutBackByTheNextInstallation) {
   // A crash between moving AddOns/A aside and moving the new A in left A only aside (with a
-  // half copy beside it). Whatever the next installation brings, A comes back: from the
-  // fixed-length work names of this version (the aside folder's name record says whose it
-  // is) as from the names of earlier versions, which carried the addon's name.
+  // half copy beside it). Whatever the next installation brings, A comes back: the aside
+  // folder's name record says whose it is.
   struct Leftovers {
     const char* naming;
     std::string aside, copy;
@@ -619,7 +618,6 @@ TEST_F(InstallerTest, InterruptedSwapIsPutBackByTheNextInstallation) {
   } namings[] = {
       {"fixed-length", ".pellmarch-aside-k3Xq9Z", ".pellmarch-copy-Pw7Rt2",
        {{".pellmarch-name-k3Xq9Z", "A"}}},
-      {"earlier versions", ".pellmarch-old-A", ".pellmarch-new-A", {}},
   };
   const std::string damaged = kAddonV1.substr(0, kAddonV1.size() / 2);
   struct Case {
@@ -709,7 +707,8 @@ TEST_F(InstallerTest, LeftoversThatCannotBeDeletedBlockNoLaterInstallation) {
     EXPECT_TRUE(InstallAddon(link, addons));
     EXPECT_EQ(ReadFile(addons + "/A/A.toc"), "## Title: A v1\n");
     EXPECT_FALSE(workNames().empty());
-    // Leftovers of earlier versions' names that cannot be deleted block nothing either.
+    // Folders of the user's named like work names, which cannot be deleted, block nothing
+    // either.
     lockedFolder(addons + "/.pellmarch-new-A");
     lockedFolder(addons + "/.pellmarch-old-A");
 
@@ -978,6 +977,15 @@ TEST(AddonFolderSwap, SettlingTakesOnlyTheExactNamesTheInstallerMakes) {
       {".pellmarch-aside-Ln8Ln8", "-> ../linked"},  // a link with a record naming D
       {".pellmarch-name-Ln8Ln8", "D"},
       {".pellmarch-name-Rk7Rk7", "-> ../record.txt"},  // a link where a record would be
+      // Named like an addon after a work prefix: the installer never makes such names.
+      {".pellmarch-new-MyNotes", "<dir>"},
+      {".pellmarch-new-MyNotes/notes.txt", "the user's notes"},
+      {".pellmarch-old-Alpha", "<dir>"},  // beside an Alpha of its own
+      {".pellmarch-old-Alpha/Alpha.toc", "## Title: Alpha, kept by the user\n"},
+      {"Alpha", "<dir>"},
+      {"Alpha/Alpha.toc", "## Title: Alpha\n"},
+      {".pellmarch-old-Journal", "<dir>"},  // with no Journal to be put back as
+      {".pellmarch-old-Journal/2026.txt", "the user's journal"},
   };
   const Tree workNames{
       {".pellmarch-copy-Ab12Cd", "<dir>"},
