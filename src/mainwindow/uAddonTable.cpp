@@ -48,7 +48,8 @@ int32_t CompareBytes(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-constexpr int32_t kNoteFields = static_cast<int32_t>(std::tuple_size_v<TAddonRow>);
+// Fields of an addon row, columns and notes together.
+constexpr int32_t kRowFieldCount = static_cast<int32_t>(std::tuple_size_v<TAddonRow>);
 
 void SetSelectColumn(TStringGrid& grid, const char* value) {
   {
@@ -108,7 +109,7 @@ void LoadAddonList(const TStringGrid& grid) {
     AddonList.resize(static_cast<std::size_t>(std::max(0, grid.RowCount())));
     for (int r = 0; r < grid.RowCount(); ++r) {
       for (int c = 0; c <= LastCol; ++c) AddonList[r][c] = grid.Cell(c, r);
-      for (int f = FirstNoteField; f < kNoteFields; ++f)
+      for (int f = FirstNoteField; f < kRowFieldCount; ++f)
         AddonList[r][f] = grid.RowNote(r, f - FirstNoteField);
     }
   } catch (...) {
@@ -130,11 +131,20 @@ void WriteAddonList(TStringGrid& grid) {
     grid.SetRow(row - 1);
     grid.SetRowCount(row + 1);
     for (int c = 0; c <= LastCol; ++c) grid.SetCell(c, row, AddonList[r][c]);
-    for (int f = FirstNoteField; f < kNoteFields; ++f)
+    for (int f = FirstNoteField; f < kRowFieldCount; ++f)
       grid.SetRowNote(row, AddonList[r][f], f - FirstNoteField);
     if (r < heights.size()) grid.SetRowHeight(row, heights[r]);
   }
   grid.SetRow(grid.RowCount() > 1 ? 1 : 0);
+}
+
+std::string StoredStatus(const TStringGrid& grid, int32_t row) {
+  const std::string& status = grid.Cell(7, row);
+  const std::string& before = grid.RowNote(row, StatusBeforeErrorField - FirstNoteField);
+  if (status != "Error" || before.empty()) return status;
+  for (int c = 1; c <= 6; ++c)
+    if (grid.Cell(c, row) == kNotAvailable) return status;
+  return before;
 }
 
 void SaveSelections(const TStringGrid& grid) {

@@ -51,6 +51,13 @@ void CountAddons(const TStringGrid& grid);
 uint16_t CountNewSelectedAddons(const TStringGrid& grid);
 void LoadAddonList(const TStringGrid& grid);
 void WriteAddonList(TStringGrid& grid);
+// The status the database stores for table row row. A row holding "n/a" in a field is
+// "Error" in the file, and at every check; a row that is "Error" only because a read failed
+// while every field still holds its value is stored with the status it had before that
+// read (when that is known), so that a site that was down for a session leaves no trace in
+// the file: after a restart or File > Open the row is what it was, and the next check finds
+// whatever is new then. The table itself keeps showing "Error" for the session.
+std::string StoredStatus(const TStringGrid& grid, int32_t row);
 void SaveSelections(const TStringGrid& grid);
 void RestoreSelections(TStringGrid& grid);
 void DeleteGridRow(TStringGrid& grid, int32_t row);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "AppFolder.h"
 #include "StaleWorkFiles.h"
@@ -130,12 +131,18 @@ void TForm1::SaveDatabase() {
     throw std::runtime_error("The addon database " + AppDataFolder() +
                              "addondb.xml cannot be read, so it is not written over.");
   // The file stores the row heights, and what it stores must not depend on the filter: a
-  // row stored hidden would come back hidden under an empty filter box. While the filter
-  // hides rows, a copy with every row shown is stored; the table keeps what the box says.
-  if (AnyRowHidden(Grid)) {
+  // row stored hidden would come back hidden under an empty filter box. Nor does it store
+  // a failed read of a row that still holds all its values (StoredStatus). Where either
+  // applies a copy is stored, with every row shown and those statuses; the table keeps
+  // what it shows.
+  std::vector<int> storedOtherwise;
+  for (int r = 1; r < Grid.RowCount(); ++r)
+    if (StoredStatus(Grid, r) != Grid.Cell(7, r)) storedOtherwise.push_back(r);
+  if (AnyRowHidden(Grid) || !storedOtherwise.empty()) {
     TStringGrid stored = Grid;
     stored.SetObserver(nullptr);
     ShowAllRows(stored);
+    for (int r : storedOtherwise) stored.SetCell(7, r, StoredStatus(Grid, r));
     SaveAddonDB(stored);
     Grid.Repaint();
   } else {

@@ -284,7 +284,11 @@ TEST_F(RunTest, CheckRunThenInstallRunAcrossAllSites) {
   InitAddonTable(stored);
   LoadAddonDB(stored);
   ASSERT_EQ(stored.RowCount(), 9);
-  for (const auto& w : after) EXPECT_EQ(stored.Cell(7, RowOf(stored, w.name)), w.status) << w.name;
+  // Gone holds all its values and was "Ok" before its page failed: the file keeps "Ok", as
+  // a failed read is no state of the addon. Unknown belongs to no site ("n/a"): "Error".
+  for (const auto& w : after)
+    EXPECT_EQ(stored.Cell(7, RowOf(stored, w.name)), w.name == "Gone" ? "Ok" : w.status)
+        << w.name;
   EXPECT_EQ(stored.Cell(4, RowOf(stored, "Alpha")), "Alpha-2.0");
 }
 
@@ -506,9 +510,12 @@ TEST_F(RunTest, UnreadablePagesKeepTheStoredVersionAndLinkAndCountNothing) {
   EXPECT_EQ(stored.Cell(5, RowOf(stored, "Bravo")), bravoOld);
   EXPECT_NE(ReadFile(AppDataFolder() + "addondb.xml").find("Alpha-1.0"), std::string::npos);
 
+  // A failed read is no state of an addon: both are stored with the status they had.
+  EXPECT_EQ(stored.Cell(7, RowOf(stored, "Alpha")), "Ok");
+  EXPECT_EQ(stored.Cell(7, RowOf(stored, "Bravo")), "Ok");
+
   // The sites are back. Bravo's new version counts; Alpha's page shows the version it had,
-  // but this session loaded it as "Error" and cannot know whether that version was
-  // installed, so it is offered again: counted and logged like a new version.
+  // so Alpha is up to date: nothing of it is counted or logged.
   cf.Page("/wow/addons/alpha/files", "<h3 class='text-primary-500 text-lg'>Alpha-1.0</h3>");
   cf.Page("/wow/addons/bravo/download",
           "<p class='text-sm'>Not started? <a href='/media/Bravo-2.0.zip'>try again</a></p>");
@@ -516,18 +523,18 @@ TEST_F(RunTest, UnreadablePagesKeepTheStoredVersionAndLinkAndCountNothing) {
   auto form = StartWindow();
   RunAndWait(*form, [&] { form->CheckForUpdates(); });
   const TStringGrid& g = form->Grid;
-  const std::string done = "2" + LangUtf8("LangStatCheckUpdateDone");
+  const std::string done = "1" + LangUtf8("LangStatCheckUpdateDone");
   EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), done + " " + LangUtf8("LangAddonsTotal") + "3");
   EXPECT_EQ(Utf8(form->lblAddonName->text()), done);
   const auto again = LastBlock("LangMnuChkAddUpd");
-  ASSERT_EQ(again.size(), 11u);
-  EXPECT_EQ(again[2], VersionLine("Alpha-1.0", "Alpha-1.0"));
-  EXPECT_EQ(again[3], LinkLine(alphaOld));
-  EXPECT_EQ(again[5], VersionLine("Bravo-2.0", "Bravo-1.0"));
-  EXPECT_EQ(again[6], LinkLine(cf.url("/media/Bravo-2.0.zip")));
+  ASSERT_EQ(again.size(), 9u);
+  bool hadTime = false;
+  EXPECT_EQ(WithoutTimeText(again[2], hadTime), CheckLine(2, "Bravo", "67 %"));
+  EXPECT_EQ(again[3], VersionLine("Bravo-2.0", "Bravo-1.0"));
+  EXPECT_EQ(again[4], LinkLine(cf.url("/media/Bravo-2.0.zip")));
   EXPECT_EQ(g.Cell(4, RowOf(g, "Alpha")), "Alpha-1.0");
   EXPECT_EQ(g.Cell(5, RowOf(g, "Alpha")), alphaOld);
-  EXPECT_EQ(g.Cell(7, RowOf(g, "Alpha")), "New");
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Alpha")), "Ok");
   EXPECT_EQ(g.Cell(4, RowOf(g, "Bravo")), "Bravo-2.0");
   EXPECT_EQ(g.Cell(5, RowOf(g, "Bravo")), cf.url("/media/Bravo-2.0.zip"));
   EXPECT_EQ(g.Cell(7, RowOf(g, "Bravo")), "New");
