@@ -317,6 +317,10 @@ Um zu einer früheren Liste zurückzukehren, beenden Sie Pellmarch und kopieren 
         <source>LangStatLogPageNoName</source>
         <translation>Seite enthält keinen Addon-Namen:</translation>
     </message>
+    <message id="LangStatLogArchiveUnreadable">
+        <source>LangStatLogArchiveUnreadable</source>
+        <translation>Archiv konnte nicht gelesen werden:</translation>
+    </message>
     <message id="LangStatLogInstallFailed">
         <source>LangStatLogInstallFailed</source>
         <translation>Installation fehlgeschlagen:</translation>

@@ -317,6 +317,10 @@ To go back to an earlier list, close Pellmarch and copy one of the backups (addo
         <source>LangStatLogPageNoName</source>
         <translation>Page holds no addon name:</translation>
     </message>
+    <message id="LangStatLogArchiveUnreadable">
+        <source>LangStatLogArchiveUnreadable</source>
+        <translation>Archive could not be read:</translation>
+    </message>
     <message id="LangStatLogInstallFailed">
         <source>LangStatLogInstallFailed</source>
         <translation>Installation failed:</translation>

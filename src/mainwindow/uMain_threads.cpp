@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "AddonFields.h"
 #include "uAddonSites.h"
@@ -129,10 +130,23 @@ TChkAddUpdThread::TChkAddUpdThread(bool CreateSuspended) {
 
 namespace {
 
-// The log line's key for a field the check needed and did not read: a page that could not
-// be read, or one that was read and did not hold the field.
-const char* NotReadKey(const FieldRead& read, const char* notOnPageKey) {
-  return read.outcome == FieldOutcome::Unreadable ? "LangStatLogPageUnreadable" : notOnPageKey;
+// The log line for a field the check needed and did not read: a page that could not be read,
+// one that was read and did not hold the field, or an archive whose link the download page
+// held and whose request failed (then the line names the link).
+struct NotRead {
+  const char* key;
+  std::string text;
+};
+
+NotRead WhyNotRead(const FieldRead& read, const char* notOnPageKey, const std::string& address) {
+  switch (read.outcome) {
+    case FieldOutcome::NotOnPage:
+      return {notOnPageKey, address};
+    case FieldOutcome::ArchiveUnreadable:
+      return {"LangStatLogArchiveUnreadable", read.archive};
+    default:
+      return {"LangStatLogPageUnreadable", address};
+  }
 }
 
 }  // namespace
@@ -141,9 +155,10 @@ const char* NotReadKey(const FieldRead& read, const char* notOnPageKey) {
 // ones installed, or still to be installed), is marked "Error" and is not counted, and the
 // next check reads it again. The status from before the first failed read stays with the
 // row, so a later good read that finds nothing new gives it back: after an outage an
-// up-to-date row is "Ok" again and is not offered for installing.
-void TChkAddUpdThread::MarkError(TAddonRow& row, const char* logKey, const std::string& address) {
-  WriteLog("    " + LangUtf8(logKey), address);
+// up-to-date row is "Ok" again and is not offered for installing. The database stores that
+// status for such a row (see StoredStatus), so this holds after a restart too.
+void TChkAddUpdThread::MarkError(TAddonRow& row, const char* logKey, const std::string& text) {
+  WriteLog("    " + LangUtf8(logKey), text);
   if (row[7] != "Error") row[StatusBeforeErrorField] = row[7];
   row[7] = "Error";
 }
@@ -177,17 +192,18 @@ void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
   }
   const FieldRead version = ReadVersionField(address);
   if (!version.Found()) {
-    MarkError(row, NotReadKey(version, "LangStatLogPageNoVersion"), address);
+    const NotRead why = WhyNotRead(version, "LangStatLogPageNoVersion", address);
+    MarkError(row, why.key, why.text);
     return;
   }
   const bool wasError = row[7] == "Error";
-  const char* missing = nullptr;  // the log key of the first field needed and not read
+  std::optional<NotRead> missing;  // the first field needed and not read
   if (wasError || row[3] == kNotAvailable) {
     const FieldRead name = ReadNameField(address);
     if (name.Found())
       row[3] = name.value;
     else if (row[3] == kNotAvailable)
-      missing = NotReadKey(name, "LangStatLogPageNoName");
+      missing = WhyNotRead(name, "LangStatLogPageNoName", address);
   }
   // A stored version of "n/a" differs from every version read: it was never known.
   const bool changed = version.value != row[4];
@@ -199,15 +215,17 @@ void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
     if (read.Found()) {
       link = read.value;
       row[InstallFailedField].clear();
-    } else if (linkNeeded && missing == nullptr) {
-      missing = NotReadKey(read, "LangStatLogPageNoLink");
+    } else if (linkNeeded && !missing) {
+      missing = WhyNotRead(read, "LangStatLogPageNoLink", address);
     }
   }
-  if (missing != nullptr) {
-    MarkError(row, missing, address);
+  if (missing) {
+    MarkError(row, missing->key, missing->text);
     return;
   }
-  if (changed) {
+  // Marked before this session or while being added: whether this version was ever
+  // installed is not known, so it is offered, counted and logged as one to install.
+  if (changed || (wasError && row[StatusBeforeErrorField].empty())) {
     MarkNew(row, version.value, link);
     return;
   }
@@ -216,14 +234,8 @@ void TChkAddUpdThread::CheckRow(TAddonRow& row, const std::string& address) {
     WriteLog("    Download-URL: ", row[5]);
   }
   if (!wasError) return;  // nothing new: "Ok" stays "Ok", "New" stays "New"
-  if (!row[StatusBeforeErrorField].empty()) {
-    row[7] = row[StatusBeforeErrorField];
-    row[StatusBeforeErrorField].clear();
-    return;
-  }
-  // Marked before this session or while being added: whether this version was ever
-  // installed is not known, so it is offered, counted and logged as one to install.
-  MarkNew(row, version.value, link);
+  row[7] = row[StatusBeforeErrorField];
+  row[StatusBeforeErrorField].clear();
 }
 
 void TChkAddUpdThread::Execute() {

@@ -110,7 +110,7 @@ class TChkAddUpdThread : public TAddUpdThread {
   // download link (an "Error" row, a link that failed to install, a field the row lacks),
   // and records what was read; the row's status follows from that.
   void CheckRow(TAddonRow& row, const std::string& address);
-  void MarkError(TAddonRow& row, const char* logKey, const std::string& address);
+  void MarkError(TAddonRow& row, const char* logKey, const std::string& text);
   void MarkNew(TAddonRow& row, const std::string& version, const std::string& link);
 };
 

@@ -5,21 +5,26 @@
 // The readers answer what the pages give. Recorded as a value, a page that answers but holds
 // none of an addon page's elements (a site's browser check, a new page layout) would wipe a
 // stored version with an empty one and offer it as new. So "n/a" (the page could not be
-// read), a text of nothing but blanks (the page held no such field) and a download link that
-// is no archive's (the download page held no link) all count as not read, and the table
-// records "n/a" for them: the text every rule of the table and of the database file already
-// takes for missing.
+// read), a text of nothing but blanks (the page held no such field), a title without the
+// site's ending (the page was no addon's) and a download link that is no archive's (the
+// download page held none, or one leading back to itself) all count as not read, and the
+// table records "n/a" for them: the text every rule of the table and of the database file
+// already takes for missing.
 #include <string>
 
+#include "uAddonSites.h"
+
 enum class FieldOutcome {
-  Read,        // value holds what the page gave
-  Unreadable,  // the page could not be read, or the address belongs to no known site
-  NotOnPage,   // the page was read but did not hold the field
+  Read,               // value holds what the page gave
+  Unreadable,         // the page could not be read, or the address belongs to no known site
+  NotOnPage,          // the page was read but did not hold the field
+  ArchiveUnreadable,  // the download page held a link, and requesting that link failed
 };
 
 struct FieldRead {
-  std::string value = "n/a";  // "n/a" unless the field was read
+  std::string value = kNotAvailable;  // unless the field was read
   FieldOutcome outcome = FieldOutcome::Unreadable;
+  std::string archive;  // ArchiveUnreadable: the link whose request failed
   bool Found() const { return outcome == FieldOutcome::Read; }
 };
 

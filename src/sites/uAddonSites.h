@@ -28,15 +28,32 @@ char GetAddonSource(const std::string& address);     // 'E', 'T', 'W', 'C' or '-
 std::string GetAddonName(const std::string& address);     // "n/a" on failure
 std::string GetAddonVersion(const std::string& address);  // "n/a" on failure
 std::string GetDownloadURL(const std::string& address);   // "n/a" on failure
-// The download link as GetDownloadURL answers it, together with whether the download page
-// held a link at all, learnt from the same requests. Without one, link is what
-// GetDownloadURL answers then: the empty text (WoWInterface) or the address the download
-// page's own request finally reached (CurseForge), which is no archive's. "n/a" and not
-// found when a page cannot be read or the address belongs to no site. The suites' links
-// need no page and are always found.
+// The name as GetAddonName answers it, together with whether the page was an addon's: a
+// site's page title carries the site's own ending (" : World of Warcraft AddOns", " - Addons
+// - World of Warcraft - CurseForge"), and a title without it (a site's browser check, "Just
+// a moment...") names no addon. "n/a" and not found when the page cannot be read or the
+// address belongs to no site. The suites' names need no page and are always found.
+struct NameRead {
+  std::string name;
+  bool found = false;
+};
+NameRead ReadAddonName(const std::string& address);
+
+// The download link as GetDownloadURL answers it, together with what the requests learnt:
+// whether the download page held a link to an archive, and whether the archive itself could
+// not be reached where the link's own target had to be requested (CurseForge). No link is
+// found when the page holds none, or only one that leads back to the download page or to
+// the addon's page (the page's own path, "#", an empty href, a fragment of either, or an
+// archive request whose redirects end there): that is the page, no archive. link is then
+// what GetDownloadURL answers: the download page's own address for CurseForge, the page's
+// link for WoWInterface. "n/a" and not found when a page or the archive cannot be read or
+// the address belongs to no site; unreachedArchive then names the archive's link when the
+// page held one and only its request failed. The suites' links need no page and are always
+// found.
 struct DownloadLinkRead {
   std::string link;
   bool found = false;
+  std::string unreachedArchive;
 };
 DownloadLinkRead ReadDownloadLink(const std::string& address);
 std::string GetChangeLog(const std::string& address);     // "" on failure

@@ -6,6 +6,7 @@
 #include "TextUtil.h"
 #include "uAddonSites.h"
 
+#include <initializer_list>
 #include <string_view>
 
 const char* const kUserAgent =
@@ -15,6 +16,33 @@ const char* const kNotAvailable = "n/a";
 namespace {
 
 std::string CodeHostAddress() { return "https://" + CurrentSiteSettings().codeHost; }
+
+// A site's page title is the addon's name followed by the site's own ending; a title without
+// that ending is some other page's.
+NameRead NameFromTitle(const std::string& title, const char* siteEnding) {
+  return {text::ReplaceAll(title, siteEnding, ""), text::Contains(title, siteEnding)};
+}
+
+// An address as it names a page: without its fragment, which is never sent, and without a
+// final "/" after a path ("…/wow/addons/x/" is the page "…/wow/addons/x").
+std::string PageOf(const std::string& address) {
+  std::string page = address.substr(0, address.find('#'));
+  const std::size_t scheme = page.find("://");
+  const std::size_t pathStart =
+      scheme == std::string::npos ? std::string::npos : page.find('/', scheme + 3);
+  if (page.size() > 1 && page.back() == '/' && pathStart != std::string::npos &&
+      pathStart + 1 < page.size())
+    page.pop_back();
+  return page;
+}
+
+// Whether a download link only leads back to one of the pages it was found through.
+bool LeadsBack(const std::string& link, std::initializer_list<std::string> pages) {
+  const std::string target = PageOf(link);
+  for (const std::string& page : pages)
+    if (!page.empty() && target == PageOf(page)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -43,9 +71,9 @@ std::string TocVersionCut(const std::string& toc) {
   // The version is the rest of the line that begins with "## Version: ", wherever that line
   // stands among the others (the suites' own files put the title first), up to its CR or
   // LF. A carriage return kept in it would come back from the database as a blank and make
-  // the suite new at every check. A file without such a line, or with an empty one, gives
-  // "n/a", so the check marks the row "Error" and keeps what it had: an empty version would
-  // equal the empty version stored before and hide every new one for good.
+  // the suite new at every check. A file without such a line, or with an empty one (a site's
+  // browser check answered in its place), gives the empty text: the file was read and held
+  // no version, which the check takes as no version read and keeps what the row had.
   static constexpr std::string_view kMarker = "## Version: ";
   std::string_view rest = toc;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
@@ -54,9 +82,9 @@ std::string TocVersionCut(const std::string& toc) {
     std::string_view line = rest.substr(0, end);
     if (line.substr(0, kMarker.size()) == kMarker) {
       line.remove_prefix(kMarker.size());
-      return line.empty() ? std::string(kNotAvailable) : std::string(line);
+      return std::string(line);
     }
-    if (end == std::string_view::npos) return kNotAvailable;
+    if (end == std::string_view::npos) return {};
     rest.remove_prefix(end + 1);
   }
 }
@@ -70,26 +98,28 @@ std::string CleanChangeLog(const std::string& t) {
   return text::ReplaceAll(t, cut, "\r\n\r\n");
 }
 
-std::string GetAddonName(const std::string& address) {
+NameRead ReadAddonName(const std::string& address) {
   try {
     SetUserAgent();
     switch (GetAddonSource(address)) {
       case 'E':
-        return "Elv / ElvUI";
+        return {"Elv / ElvUI", true};
       case 'T':
-        return "Tukui";
+        return {"Tukui", true};
       case 'W':
-        return text::ReplaceAll(Evaluate(address, "//title"), " : World of Warcraft AddOns", "");
+        return NameFromTitle(Evaluate(address, "//title"), " : World of Warcraft AddOns");
       case 'C':
-        return text::ReplaceAll(Evaluate(address, "//title"),
-                                " - Addons - World of Warcraft - CurseForge", "");
+        return NameFromTitle(Evaluate(address, "//title"),
+                             " - Addons - World of Warcraft - CurseForge");
       default:
-        return kNotAvailable;
+        return {kNotAvailable, false};
     }
   } catch (...) {
-    return kNotAvailable;
+    return {kNotAvailable, false};
   }
 }
+
+std::string GetAddonName(const std::string& address) { return ReadAddonName(address).name; }
 
 std::string GetAddonVersion(const std::string& address) {
   try {
@@ -116,34 +146,47 @@ DownloadLinkRead ReadDownloadLink(const std::string& address) {
     SetUserAgent();
     switch (GetAddonSource(address)) {
       case 'E':
-        return {CodeHostAddress() + "/elvui/elvui/repository/archive.zip?ref=master", true};
+        return {CodeHostAddress() + "/elvui/elvui/repository/archive.zip?ref=master", true, {}};
       case 'T':
-        return {CodeHostAddress() + "/Tukz/Tukui/repository/archive.zip?ref=master", true};
+        return {CodeHostAddress() + "/Tukz/Tukui/repository/archive.zip?ref=master", true, {}};
       case 'W': {
         const std::string page = text::ReplaceAll(address, "/info", "/download");
         const std::string link =
             Evaluate(page, R"(//div[@class="manuallink"]/a/resolve-html(.))");
-        return {text::Copy(link, 1, static_cast<long long>(text::Pos("?", link)) - 1),
-                !link.empty()};
+        // The query only counts the downloads; a link without one is the archive's as it
+        // stands.
+        const std::string archive = link.substr(0, link.find('?'));
+        const bool found =
+            !archive.empty() && !LeadsBack(archive, {page, address, LastReachedUrl()});
+        return {archive, found, {}};
       }
       case 'C': {
-        const std::string link =
-            Evaluate(address + "/download", R"(//p[@class="text-sm"]/a/resolve-html(.))");
+        const std::string page = address + "/download";
+        const std::string link = Evaluate(page, R"(//p[@class="text-sm"]/a/resolve-html(.))");
         // Without a link nothing more is requested and the download page's own final
         // address stands as the answer. Otherwise the archive is fetched only to learn
         // where its redirects end; the body is not kept. A link that leads nowhere else is
         // answered as the page has it, not in its encoded request form, so the archive is
         // later stored under the name the page shows.
-        if (link.empty()) return {LastReachedUrl(), false};
+        const std::string pageReached = LastReachedUrl();
+        if (link.empty() || LeadsBack(link, {page, address, pageReached}))
+          return {pageReached, false, {}};
         const std::string request = RequestAddress(link);
-        const std::string reached = Fetch(request).finalUrl;
-        return {reached == request ? link : reached, true};
+        std::string reached;
+        try {
+          reached =
+              FetchInto(request, DownloadSizeLimit(), [](std::string_view) { return true; });
+        } catch (const FetchError&) {
+          return {kNotAvailable, false, link};
+        }
+        if (LeadsBack(reached, {page, address, pageReached})) return {pageReached, false, {}};
+        return {reached == request ? link : reached, true, {}};
       }
       default:
-        return {kNotAvailable, false};
+        return {kNotAvailable, false, {}};
     }
   } catch (...) {
-    return {kNotAvailable, false};
+    return {kNotAvailable, false, {}};
   }
 }
 

@@ -798,9 +798,215 @@ TEST_F(RunTest, APageWithoutTheAddonsElementsIsNoNewVersionAndLosesNothing) {
   EXPECT_EQ(Utf8(form->lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
 }
 
-// An addon added while its site answers with the browser check: its name is the check
-// page's title, and its version and link are not read, so the row is stored "Error" with
-// "n/a" where nothing was read. A check while the page is still wrong changes nothing; once
+// The same site down for one session, then right in the next: the rows it left "Error" are
+// stored with the status they had, as a failed read is no state of the addon, so after a
+// restart or a File > Open of that file a check counts nothing and logs no new version,
+// and Update installs only the row that was still to be installed.
+enum class Reload { kRestart, kFileOpen };
+
+class ErrorAcrossSessionsTest : public RunTest, public ::testing::WithParamInterface<Reload> {};
+
+TEST_P(ErrorAcrossSessionsTest, ARowThatCouldNotBeReadIsWhatItWasAfterAReload) {
+  const std::string alpha = cf.url("/wow/addons/alpha"), beta = cf.url("/wow/addons/beta");
+  const std::string alphaLink = cf.url("/media/Alpha-2.0.1.zip");
+  const std::string betaLink = cf.url("/media/Beta-3.0.zip");
+  for (const char* slug : {"alpha", "beta"})
+    for (const char* page : {"", "/files", "/download"})
+      cf.Page(std::string("/wow/addons/") + slug + page, kBrowserCheck);
+  auto form = StartWindow();
+  FillTable(form->Grid, {Row("1", alpha, "Alpha", "2.0.1", alphaLink, "Curseforge", "Ok"),
+                         Row("1", beta, "Beta", "3.0", betaLink, "Curseforge", "New")});
+  struct Want {
+    std::string name, version, link, status;
+  };
+  auto expectRows = [&](const TStringGrid& g, const std::vector<Want>& want) {
+    ASSERT_EQ(g.RowCount(), 3);
+    for (const auto& w : want) {
+      const int r = RowOf(g, w.name);
+      ASSERT_GT(r, 0) << w.name;
+      EXPECT_EQ(g.Cell(4, r), w.version) << w.name;
+      EXPECT_EQ(g.Cell(5, r), w.link) << w.name;
+      EXPECT_EQ(g.Cell(7, r), w.status) << w.name;
+    }
+  };
+  const std::vector<Want> asTheyWere = {{"Alpha", "2.0.1", alphaLink, "Ok"},
+                                        {"Beta", "3.0", betaLink, "New"}};
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  expectRows(form->Grid, {{"Alpha", "2.0.1", alphaLink, "Error"}, {"Beta", "3.0", betaLink, "Error"}});
+
+  if (GetParam() == Reload::kRestart) {
+    CloseAndWait(*form);
+    form.reset();
+  } else {
+    form->mSaveDB->trigger();
+    // The table goes on showing what this session's check found.
+    expectRows(form->Grid, {{"Alpha", "2.0.1", alphaLink, "Error"}, {"Beta", "3.0", betaLink, "Error"}});
+  }
+  TStringGrid stored;
+  InitAddonTable(stored);
+  LoadAddonDB(stored);
+  expectRows(stored, asTheyWere);
+
+  // The next day: the pages are right and show the versions stored.
+  cf.Page("/wow/addons/alpha", TitlePage("Alpha"));
+  cf.Page("/wow/addons/alpha/files", FilesPage("2.0.1"));
+  cf.Page("/wow/addons/alpha/download", DownloadPage("/media/Alpha-2.0.1.zip"));
+  cf.Page("/media/Alpha-2.0.1.zip", MakeZipBytes({{"Alpha/Alpha.toc", "## Title: Alpha\n"}}));
+  cf.Page("/wow/addons/beta", TitlePage("Beta"));
+  cf.Page("/wow/addons/beta/files", FilesPage("3.0"));
+  cf.Page("/wow/addons/beta/download", DownloadPage("/media/Beta-3.0.zip"));
+  cf.Page("/media/Beta-3.0.zip", MakeZipBytes({{"Beta/Beta.toc", "## Title: Beta\n"}}));
+  if (GetParam() == Reload::kRestart)
+    form = StartWindow();
+  else
+    form->mOpenDB->trigger();
+  expectRows(form->Grid, asTheyWere);
+
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  expectRows(form->Grid, asTheyWere);
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(0, 2));
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "0" + LangUtf8("LangStatCheckUpdateDone"));
+  for (const std::string& line : LastBlock("LangMnuChkAddUpd"))
+    EXPECT_EQ(line.find(LangUtf8("LangStatLogNewAddVer")), std::string::npos) << line;
+
+  RunAndWait(*form, [&] { form->cmdUpdateAddons->click(); });
+  EXPECT_EQ(ReadFile(addons_.path() + "/Beta/Beta.toc"), "## Title: Beta\n");
+  EXPECT_FALSE(DirExists(addons_.path() + "/Alpha"));
+  EXPECT_EQ(cf.Hits("/media/Alpha"), 0);
+  EXPECT_EQ(Utf8(form->lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
+
+  CloseAndWait(*form);
+  EXPECT_EQ(ReadFile(AppDataFolder() + "addondb.xml"), GridToXml(form->Grid));
+  LoadAddonDB(stored);
+  expectRows(stored, {{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "Updated"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, ErrorAcrossSessionsTest,
+                         ::testing::Values(Reload::kRestart, Reload::kFileOpen),
+                         [](const ::testing::TestParamInfo<Reload>& info) {
+                           return info.param == Reload::kRestart ? "Restart" : "FileOpen";
+                         });
+
+// Download pages whose link only leads back: to the page's own path, to "#", an empty href,
+// the addon's page with a fragment. None is an archive's link: each row is "Error" with its
+// version and link kept, nothing is counted, the log says the page holds no download link,
+// and the next check with right pages gives the new version with the archive's link.
+TEST_F(RunTest, ADownloadLinkThatLeadsBackToItsPageIsNoLink) {
+  struct Addon {
+    const char* slug;
+    const char* name;
+    std::string href;
+  } addons[] = {
+      {"alpha", "Alpha", "/wow/addons/alpha/download"},
+      {"beta", "Beta", "#"},
+      {"delta", "Delta", ""},
+      {"gamma", "Gamma", "/wow/addons/gamma#files"},
+  };
+  std::vector<TestAddon> rows;
+  for (const Addon& a : addons) {
+    const std::string page = std::string("/wow/addons/") + a.slug;
+    cf.Page(page + "/files", FilesPage("2.1"));
+    cf.Page(page + "/download", DownloadPage(a.href));
+    rows.push_back(Row("1", cf.url(page), a.name, "2.0", cf.url("/media/" + std::string(a.name) +
+                                                                   "-2.0.zip"),
+                       "Curseforge", "Ok"));
+  }
+  auto form = StartWindow();
+  FillTable(form->Grid, rows);
+  const TStringGrid& g = form->Grid;
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(0, 4));
+  const auto block = LastBlock("LangMnuChkAddUpd");
+  for (const Addon& a : addons) {
+    SCOPED_TRACE(a.name);
+    const int r = RowOf(g, a.name);
+    EXPECT_EQ(g.Cell(4, r), "2.0");
+    EXPECT_EQ(g.Cell(5, r), cf.url("/media/" + std::string(a.name) + "-2.0.zip"));
+    EXPECT_EQ(g.Cell(7, r), "Error");
+    const std::string address = cf.url(std::string("/wow/addons/") + a.slug);
+    EXPECT_EQ(std::count(block.begin(), block.end(), NoLinkLine(address)), 1);
+  }
+  // No archive request was made from any of those links.
+  EXPECT_EQ(cf.Hits("/media/"), 0);
+
+  for (const Addon& a : addons) {
+    const std::string archive = "/media/" + std::string(a.name) + "-2.1.zip";
+    cf.Page(std::string("/wow/addons/") + a.slug + "/download", DownloadPage(archive));
+    cf.Page(archive, "PK");
+  }
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(4, 4));
+  for (const Addon& a : addons) {
+    SCOPED_TRACE(a.name);
+    const int r = RowOf(g, a.name);
+    EXPECT_EQ(g.Cell(4, r), "2.1");
+    EXPECT_EQ(g.Cell(5, r), cf.url("/media/" + std::string(a.name) + "-2.1.zip"));
+    EXPECT_EQ(g.Cell(7, r), "New");
+  }
+}
+
+// The log names what failed. A suite's file answered by a browser check was read and held
+// no version; an archive that answered 500 is the archive's failure, not the page's, also
+// when the next check reads the link again after that failed installation; a row mended
+// after an error logs its link once.
+TEST_F(RunTest, TheLogTellsWhatFailed) {
+  code.Page("/elvui/elvui/raw/master/ElvUI/ElvUI.toc", kBrowserCheck);
+  const std::string echo = cf.url("/wow/addons/echo");
+  const std::string echoLink = cf.url("/media/Echo-1.0.zip");
+  cf.Page("/wow/addons/echo/files", FilesPage("1.0"));
+  cf.Page("/wow/addons/echo/download", DownloadPage("/media/Echo-1.0.zip"));
+  // Echo's archive answers 500 (no page is served for it).
+  // Foxtrot was stored "Error" with all its values (as earlier versions stored a failed read)
+  // and its archive has moved: whether its version was installed is not known, so the
+  // check offers it, with its new link logged once.
+  const std::string fox = cf.url("/wow/addons/foxtrot");
+  const std::string foxMoved = cf.url("/media/Foxtrot-1.0-b.zip");
+  cf.Page("/wow/addons/foxtrot", TitlePage("Foxtrot"));
+  cf.Page("/wow/addons/foxtrot/files", FilesPage("1.0"));
+  cf.Page("/wow/addons/foxtrot/download", DownloadPage("/media/Foxtrot-1.0-b.zip"));
+  cf.Page("/media/Foxtrot-1.0-b.zip", "PK");
+  auto form = StartWindow();
+  FillTable(form->Grid,
+            {Row("1", ElvUIRepoURL(), "Elv / ElvUI", "13.0",
+                 code.url("/elvui/elvui/repository/archive.zip?ref=master"), "ElvUI", "Ok"),
+             Row("1", echo, "Echo", "1.0", echoLink, "Curseforge", "New"),
+             Row("1", fox, "Foxtrot", "1.0", cf.url("/media/Foxtrot-1.0.zip"), "Curseforge",
+                 "Error")});
+  const TStringGrid& g = form->Grid;
+  RunAndWait(*form, [&] { form->UpdateAddons(); });
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Echo")), "New");
+
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  auto block = LastBlock("LangMnuChkAddUpd");
+  EXPECT_EQ(std::count(block.begin(), block.end(), NoVersionLine(ElvUIRepoURL())), 1);
+  EXPECT_EQ(std::count(block.begin(), block.end(),
+                       "    " + LangUtf8("LangStatLogArchiveUnreadable") + " " + echoLink),
+            1);
+  for (const std::string& line : block)
+    EXPECT_EQ(line.find(LangUtf8("LangStatLogPageUnreadable")), std::string::npos) << line;
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Elv / ElvUI")), "Error");
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Echo")), "Error");
+  EXPECT_EQ(g.Cell(5, RowOf(g, "Echo")), echoLink);
+  EXPECT_EQ(std::count(block.begin(), block.end(), VersionLine("1.0", "1.0")), 1);
+  EXPECT_EQ(std::count(block.begin(), block.end(), LinkLine(foxMoved)), 1);
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Foxtrot")), "New");
+  EXPECT_EQ(g.Cell(5, RowOf(g, "Foxtrot")), foxMoved);
+  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(1, 3));
+
+  // Echo's archive is there again, under a new address: the mended row says so once.
+  const std::string echoMoved = cf.url("/media/Echo-1.0-b.zip");
+  cf.Page("/wow/addons/echo/download", DownloadPage("/media/Echo-1.0-b.zip"));
+  cf.Page("/media/Echo-1.0-b.zip", "PK");
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  block = LastBlock("LangMnuChkAddUpd");
+  EXPECT_EQ(std::count(block.begin(), block.end(), LinkLine(echoMoved)), 1);
+  EXPECT_EQ(g.Cell(7, RowOf(g, "Echo")), "New");
+  EXPECT_EQ(g.Cell(5, RowOf(g, "Echo")), echoMoved);
+}
+
+// An addon added while its site answers with the browser check: the check page's title is no
+// addon page's, and its version and link are not read either, so the row is stored "Error"
+// with "n/a" where nothing was read. A check while the page is still wrong changes nothing; once
 // the page is right the check mends every field, the name included, and counts the addon.
 // The close stores the table as it stands.
 TEST_F(RunTest, AnAddonAddedBehindABrowserCheckIsMendedOnceItsPageIsRight) {
@@ -811,8 +1017,7 @@ TEST_F(RunTest, AnAddonAddedBehindABrowserCheckIsMendedOnceItsPageIsRight) {
   AddThroughTheDialog(*form, delta);
   const TStringGrid& g = form->Grid;
   ASSERT_EQ(g.RowCount(), 2);
-  const std::vector<std::string> added = {delta, "Just a moment...", "n/a", "n/a", "Curseforge",
-                                          "Error"};
+  const std::vector<std::string> added = {delta, "n/a", "n/a", "n/a", "Curseforge", "Error"};
   for (int c = 2; c <= 7; ++c) EXPECT_EQ(g.Cell(c, 1), added[c - 2]) << c;
   // The log block shows what was stored; so does the database saved by the adding.
   const auto block = LastBlock("LangMnuAddAddon");

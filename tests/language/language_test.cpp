@@ -107,7 +107,7 @@ class LanguageTest : public ::testing::Test {
 
 TEST(LanguageKeys, AreUniqueLangNamesAndMatchTheKeyListFile) {
   const auto& keys = TranslationKeys();
-  EXPECT_EQ(keys.size(), 118u);
+  EXPECT_EQ(keys.size(), 119u);
   std::set<std::string> unique;
   for (const char* key : keys) {
     EXPECT_EQ(std::strncmp(key, "Lang", 4), 0) << key;

@@ -132,15 +132,16 @@ TEST(Readers, TocVersionCut) {
       {"after a byte order mark", "\xEF\xBB\xBF## Version: 3\n## Title: T\n", "3"},
       {"blanks inside kept", "## Version: 1.0 beta 2\n", "1.0 beta 2"},
       {"first version line wins", "## Version: 4\n## Version: 5\n", "4"},
-      // Nothing to compare with: "n/a", so the row shows "Error" and keeps its version.
-      {"no version", "## Interface: 1\n## Title: T\n", "n/a"},
-      {"empty version", "## Title: T\n## Version: \n", "n/a"},
-      {"empty version, CR LF", "## Version: \r\n## Title: T\r\n", "n/a"},
-      {"empty version at the end", "## Title: T\n## Version: ", "n/a"},
-      {"marker needs its blank", "## Version:11.21\n## Title: T\n", "n/a"},
-      {"marker inside a line", "## Notes: see ## Version: 9\n", "n/a"},
-      {"neither", "## Interface: 90000\n", "n/a"},
-      {"empty", "", "n/a"},
+      // A file that was read and holds no version (a site's browser check in its place):
+      // the empty text, which the check takes as no version on the page.
+      {"no version", "## Interface: 1\n## Title: T\n", ""},
+      {"empty version", "## Title: T\n## Version: \n", ""},
+      {"empty version, CR LF", "## Version: \r\n## Title: T\r\n", ""},
+      {"empty version at the end", "## Title: T\n## Version: ", ""},
+      {"marker needs its blank", "## Version:11.21\n## Title: T\n", ""},
+      {"marker inside a line", "## Notes: see ## Version: 9\n", ""},
+      {"neither", "## Interface: 90000\n", ""},
+      {"empty", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(TocVersionCut(c.toc), c.want) << c.name;
 }
@@ -216,8 +217,10 @@ TEST(Readers, WoWInterfacePages) {
   // The link is kept as the page has it; blanks are encoded only when it is downloaded.
   EXPECT_EQ(GetDownloadURL(w.url("/downloads/info4-Blanks.html")),
             w.url("/files/My Addon Grüße 1.0.zip"));
-  // A link without "?" gives the empty text, as does a page without the link.
-  EXPECT_EQ(GetDownloadURL(w.url("/downloads/info2-NoQuery.html")), "");
+  // A link without "?" is the archive's as it stands; a page without the link gives the
+  // empty text.
+  EXPECT_EQ(GetDownloadURL(w.url("/downloads/info2-NoQuery.html")), w.url("/files/NoQuery-1.0.zip"));
+  EXPECT_TRUE(ReadDownloadLink(w.url("/downloads/info2-NoQuery.html")).found);
   EXPECT_EQ(GetDownloadURL(w.url("/downloads/info3-Empty.html")), "");
   // A page that is read but holds nothing gives empty texts, not "n/a".
   EXPECT_EQ(GetAddonName(w.url("/downloads/info3-Empty.html")), "");
@@ -295,7 +298,7 @@ TEST(Readers, SuiteVersionsComeFromTheTocFiles) {
 }
 
 // The suites' own files put the title line before the version line; one without a version
-// line gives "n/a" rather than a version that would stay equal to itself.
+// line gives the empty text (a file read that held no version), not "n/a" (no file read).
 TEST(Readers, SuiteTocWithTheTitleFirstGivesItsVersion) {
   Sites sites;
   sites.code.srv.Serve("/elvui/elvui/raw/master/ElvUI/ElvUI.toc",
@@ -307,7 +310,8 @@ TEST(Readers, SuiteTocWithTheTitleFirstGivesItsVersion) {
                        "text/plain");
   sites.Start();
   EXPECT_EQ(GetAddonVersion(ElvUIRepoURL()), "13.80");
-  EXPECT_EQ(GetAddonVersion(TukuiRepoURL()), "n/a");
+  EXPECT_EQ(GetAddonVersion(TukuiRepoURL()), "");
+  EXPECT_EQ(ReadVersionField(TukuiRepoURL()).outcome, FieldOutcome::NotOnPage);
 }
 
 TEST(Readers, EveryRequestCarriesTheFixedUserAgent) {
@@ -332,7 +336,9 @@ TEST(Readers, EveryRequestCarriesTheFixedUserAgent) {
 
 // A download page without the archive's link still gives GetDownloadURL an address (the
 // download page itself, or where it moved on to); ReadDownloadLink tells the two apart from
-// the same requests, whatever that address looks like.
+// the same requests, whatever that address looks like. A link that only leads back to the
+// download page or the addon's page is no archive's link either, and an archive that cannot
+// be requested is told apart from a page that cannot be read.
 TEST(Readers, DownloadLinkSaysWhetherTheDownloadPageHeldOne) {
   Sites sites;
   auto& c = sites.cf.srv;
@@ -343,9 +349,23 @@ TEST(Readers, DownloadLinkSaysWhetherTheDownloadPageHeldOne) {
   c.Serve("/wow/addons/bare/download", "<html><title>Just a moment...</title></html>");
   c.Redirect("/wow/addons/moved/download", "/media/landing.zip");
   c.Serve("/media/landing.zip", "<p>Downloads are paused</p>");
+  auto linkOnly = [](const std::string& href) {
+    return "<p class='text-sm'><a href='" + href + "'>try again</a></p>";
+  };
+  c.Serve("/wow/addons/self/download", linkOnly("/wow/addons/self/download"));
+  c.Serve("/wow/addons/hash/download", linkOnly("#"));
+  c.Serve("/wow/addons/empty/download", linkOnly(""));
+  c.Serve("/wow/addons/page/download", linkOnly("/wow/addons/page/#files"));
+  c.Serve("/wow/addons/round/download", linkOnly("/api/round"));
+  c.Redirect("/api/round", "/wow/addons/round/download");
+  c.Serve("/wow/addons/broken/download", linkOnly("/media/Broken-1.0.zip"));
+  c.Status("/media/Broken-1.0.zip", 500);
   w.Serve("/downloads/download1-Good.html",
           "<div class='manuallink'><a href='/files/Good-1.0.zip?9'>get</a></div>");
   w.Serve("/downloads/download2-Bare.html", "<p>nothing here</p>");
+  w.Serve("/downloads/download5-Hash.html", "<div class='manuallink'><a href='#'>get</a></div>");
+  w.Serve("/downloads/download6-Own.html",
+          "<div class='manuallink'><a href='/downloads/info6-Own.html?1'>get</a></div>");
   sites.Start();
   const std::string code = "https://" + CurrentSiteSettings().codeHost;
   struct Case {
@@ -354,6 +374,7 @@ TEST(Readers, DownloadLinkSaysWhetherTheDownloadPageHeldOne) {
     std::string link;
     bool found;
     int requests;
+    std::string unreached = {};
   } cases[] = {
       {"CurseForge link", c.url("/wow/addons/good"), c.url("/media/Good-1.0.zip"), true, 3},
       {"CurseForge page without it", c.url("/wow/addons/bare"), c.url("/wow/addons/bare/download"),
@@ -361,9 +382,25 @@ TEST(Readers, DownloadLinkSaysWhetherTheDownloadPageHeldOne) {
       {"CurseForge page moved on, without it", c.url("/wow/addons/moved"),
        c.url("/media/landing.zip"), false, 2},
       {"CurseForge page missing", c.url("/wow/addons/gone"), "n/a", false, 1},
+      {"CurseForge link to its own page", c.url("/wow/addons/self"),
+       c.url("/wow/addons/self/download"), false, 1},
+      {"CurseForge link #", c.url("/wow/addons/hash"), c.url("/wow/addons/hash/download"), false,
+       1},
+      {"CurseForge empty href", c.url("/wow/addons/empty"), c.url("/wow/addons/empty/download"),
+       false, 1},
+      {"CurseForge link to the addon's page", c.url("/wow/addons/page"),
+       c.url("/wow/addons/page/download"), false, 1},
+      {"CurseForge link redirected back", c.url("/wow/addons/round"),
+       c.url("/wow/addons/round/download"), false, 3},
+      {"CurseForge archive answering 500", c.url("/wow/addons/broken"), "n/a", false, 2,
+       c.url("/media/Broken-1.0.zip")},
       {"WoWInterface link", w.url("/downloads/info1-Good.html"), w.url("/files/Good-1.0.zip"),
        true, 1},
       {"WoWInterface page without it", w.url("/downloads/info2-Bare.html"), "", false, 1},
+      {"WoWInterface link #", w.url("/downloads/info5-Hash.html"),
+       w.url("/downloads/download5-Hash.html#"), false, 1},
+      {"WoWInterface link to the addon's page", w.url("/downloads/info6-Own.html"),
+       w.url("/downloads/info6-Own.html"), false, 1},
       {"ElvUI", ElvUIRepoURL(), code + "/elvui/elvui/repository/archive.zip?ref=master", true, 0},
       {"no site", "https://unknown.example/addon", "n/a", false, 0},
   };
@@ -373,8 +410,52 @@ TEST(Readers, DownloadLinkSaysWhetherTheDownloadPageHeldOne) {
     const DownloadLinkRead read = ReadDownloadLink(k.address);
     EXPECT_EQ(read.link, k.link);
     EXPECT_EQ(read.found, k.found);
+    EXPECT_EQ(read.unreachedArchive, k.unreached);
     EXPECT_EQ(sites.Hits() - before, k.requests);
     EXPECT_EQ(GetDownloadURL(k.address), k.link);  // the reader answers as it always did
+    const FieldRead field = ReadLinkField(k.address);
+    EXPECT_EQ(field.Found(), k.found);
+    EXPECT_EQ(field.outcome == FieldOutcome::ArchiveUnreadable, !k.unreached.empty());
+  }
+}
+
+// A page title names an addon only with the site's own ending after the name.
+TEST(Readers, ANameIsReadOnlyFromATitleWithTheSitesEnding) {
+  Sites sites;
+  auto& c = sites.cf.srv;
+  auto& w = sites.wow.srv;
+  c.Serve("/wow/addons/named", "<title>Bagger - Addons - World of Warcraft - CurseForge</title>");
+  c.Serve("/wow/addons/check", "<title>Just a moment...</title>");
+  c.Serve("/wow/addons/only", "<title> - Addons - World of Warcraft - CurseForge</title>");
+  w.Serve("/downloads/info1-Named.html", "<title>Bagger : World of Warcraft AddOns</title>");
+  w.Serve("/downloads/info2-Check.html", "<title>Just a moment...</title>");
+  w.Serve("/downloads/info3-Other.html",
+          "<title>Bagger - Addons - World of Warcraft - CurseForge</title>");
+  sites.Start();
+  using O = FieldOutcome;
+  struct Case {
+    std::string address;
+    std::string name;  // what GetAddonName answers
+    O outcome;
+  } cases[] = {
+      {c.url("/wow/addons/named"), "Bagger", O::Read},
+      {c.url("/wow/addons/check"), "Just a moment...", O::NotOnPage},
+      {c.url("/wow/addons/only"), "", O::NotOnPage},
+      {c.url("/wow/addons/gone"), "n/a", O::Unreadable},
+      {w.url("/downloads/info1-Named.html"), "Bagger", O::Read},
+      {w.url("/downloads/info2-Check.html"), "Just a moment...", O::NotOnPage},
+      // The other site's ending is not this site's.
+      {w.url("/downloads/info3-Other.html"), "Bagger - Addons - World of Warcraft - CurseForge",
+       O::NotOnPage},
+      {ElvUIRepoURL(), "Elv / ElvUI", O::Read},
+      {TukuiRepoURL(), "Tukui", O::Read},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.address);
+    EXPECT_EQ(GetAddonName(k.address), k.name);
+    const FieldRead field = ReadNameField(k.address);
+    EXPECT_EQ(field.outcome, k.outcome);
+    EXPECT_EQ(field.value, k.outcome == O::Read ? k.name : "n/a");
   }
 }
 
@@ -417,9 +498,8 @@ TEST(AddonFields, APageWithoutTheAddonsElementsGivesNoVersionAndNoLink) {
   sites.Start();
   const std::string x = c.url("/wow/addons/x"), y = c.url("/wow/addons/y");
 
-  // The check page has a title, which is all a name is read from.
-  EXPECT_EQ(ReadNameField(x).value, "Just a moment...");
-  for (const FieldRead& f : {ReadVersionField(x), ReadLinkField(x)}) {
+  // The check page has a title, but not one of an addon's page.
+  for (const FieldRead& f : {ReadNameField(x), ReadVersionField(x), ReadLinkField(x)}) {
     EXPECT_EQ(f.value, "n/a");
     EXPECT_EQ(f.outcome, FieldOutcome::NotOnPage);
   }
