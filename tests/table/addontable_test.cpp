@@ -461,3 +461,32 @@ TEST_F(AddonTable, RowNotesTravelWithTheirRowsAndNoOtherRowInherits) {
 }
 
 }  // namespace
+
+// The file stores a failed read of a row that still holds every value as the status the row
+// had before it; "Error" stays where a field holds "n/a" or the earlier status is not known.
+TEST_F(AddonTable, StoredStatusIsTheOneBeforeAFailedReadOfARowThatHoldsAllItsValues) {
+  struct Case {
+    const char* what;
+    std::string status, before;
+    int naField;  // a field holding "n/a", 0 for none
+    std::string stored;
+  } cases[] = {
+      {"read failed, was Ok", "Error", "Ok", 0, "Ok"},
+      {"read failed, was New", "Error", "New", 0, "New"},
+      {"read failed, earlier status not known", "Error", "", 0, "Error"},
+      {"no version", "Error", "Ok", 4, "Error"},
+      {"no link", "Error", "New", 5, "Error"},
+      {"no name", "Error", "Ok", 3, "Error"},
+      {"no known site", "Error", "Ok", 6, "Error"},
+      {"not Error", "Updated", "Ok", 0, "Updated"},
+  };
+  for (const Case& k : cases) {
+    TAddonRow row = Row(1, "1", "a1", k.status);
+    if (k.naField != 0) row[k.naField] = "n/a";
+    Append(row);
+    const int r = grid.RowCount() - 1;
+    grid.SetRowNote(r, k.before, StatusBeforeErrorField - FirstNoteField);
+    EXPECT_EQ(StoredStatus(grid, r), k.stored) << k.what;
+    EXPECT_EQ(grid.Cell(7, r), k.status) << k.what;  // the table shows what it showed
+  }
+}
