@@ -731,95 +731,35 @@ TEST_F(RunTest, ARowAddedWhileItsSiteWasDownIsMendedByALaterCheck) {
   for (int c = 2; c <= 7; ++c) EXPECT_EQ(stored.Cell(c, s), want[c - 2]) << c;
 }
 
-// A site that answers every page of two addons with its browser check: nothing is read, so
-// nothing is new and nothing stored is lost, in the first check and in a second one that
-// meets the rows "Error". Once the pages are right the rows get back their status, nothing
-// counts, and Update installs the one row that was still to be installed.
-TEST_F(RunTest, APageWithoutTheAddonsElementsIsNoNewVersionAndLosesNothing) {
-  const std::string alpha = cf.url("/wow/addons/alpha"), beta = cf.url("/wow/addons/beta");
-  const std::string alphaLink = cf.url("/media/Alpha-2.0.1.zip");
-  const std::string betaLink = cf.url("/media/Beta-3.0.zip");
-  for (const char* slug : {"alpha", "beta"})
-    for (const char* page : {"", "/files", "/download"})
-      cf.Page(std::string("/wow/addons/") + slug + page, kBrowserCheck);
-  auto form = StartWindow();
-  FillTable(form->Grid, {Row("1", alpha, "Alpha", "2.0.1", alphaLink, "Curseforge", "Ok"),
-                         Row("1", beta, "Beta", "3.0", betaLink, "Curseforge", "New")});
-  const TStringGrid& g = form->Grid;
+// Two addons whose site answers every page with its browser check, until their pages are
+// right again: Alpha "Ok" 2.0.1, up to date, and Beta "New" 3.0, still to be installed.
+class BehindABrowserCheckTest : public RunTest {
+ protected:
   struct Want {
     std::string name, version, link, status;
   };
-  auto expectRows = [&](const std::vector<Want>& want) {
-    for (const auto& w : want) {
-      const int r = RowOf(g, w.name);
-      ASSERT_GT(r, 0) << w.name;
-      EXPECT_EQ(g.Cell(4, r), w.version) << w.name;
-      EXPECT_EQ(g.Cell(5, r), w.link) << w.name;
-      EXPECT_EQ(g.Cell(7, r), w.status) << w.name;
-    }
-  };
-  auto expectNothingNew = [&] {
-    EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(0, 2));
-    EXPECT_EQ(Utf8(form->lblAddonName->text()), "0" + LangUtf8("LangStatCheckUpdateDone"));
-    for (const std::string& line : LastBlock("LangMnuChkAddUpd"))
-      EXPECT_EQ(line.find(LangUtf8("LangStatLogNewAddVer")), std::string::npos) << line;
-  };
 
-  for (int round = 1; round <= 2; ++round) {
-    SCOPED_TRACE(round);
-    RunAndWait(*form, [&] { form->CheckForUpdates(); });
-    expectRows({{"Alpha", "2.0.1", alphaLink, "Error"}, {"Beta", "3.0", betaLink, "Error"}});
-    expectNothingNew();
-    const auto block = LastBlock("LangMnuChkAddUpd");
-    for (const std::string& address : {alpha, beta})
-      EXPECT_EQ(std::count(block.begin(), block.end(), NoVersionLine(address)), 1) << address;
+  void ServeTheCheck() {
+    for (const char* slug : {"alpha", "beta"})
+      for (const char* page : {"", "/files", "/download"})
+        cf.Page(std::string("/wow/addons/") + slug + page, kBrowserCheck);
   }
-  // A page without a version is not followed by a read of the download page.
-  EXPECT_EQ(cf.Hits("/wow/addons/alpha/download"), 0);
-  EXPECT_EQ(cf.Hits("/wow/addons/beta/download"), 0);
-
-  // The pages are right again and show the versions stored.
-  cf.Page("/wow/addons/alpha", TitlePage("Alpha"));
-  cf.Page("/wow/addons/alpha/files", FilesPage("2.0.1"));
-  cf.Page("/wow/addons/alpha/download", DownloadPage("/media/Alpha-2.0.1.zip"));
-  cf.Page("/media/Alpha-2.0.1.zip", MakeZipBytes({{"Alpha/Alpha.toc", "## Title: Alpha\n"}}));
-  cf.Page("/wow/addons/beta", TitlePage("Beta"));
-  cf.Page("/wow/addons/beta/files", FilesPage("3.0"));
-  cf.Page("/wow/addons/beta/download", DownloadPage("/media/Beta-3.0.zip"));
-  cf.Page("/media/Beta-3.0.zip", MakeZipBytes({{"Beta/Beta.toc", "## Title: Beta\n"}}));
-  RunAndWait(*form, [&] { form->CheckForUpdates(); });
-  expectRows({{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "New"}});
-  expectNothingNew();
-
-  RunAndWait(*form, [&] { form->cmdUpdateAddons->click(); });
-  EXPECT_EQ(ReadFile(addons_.path() + "/Beta/Beta.toc"), "## Title: Beta\n");
-  EXPECT_FALSE(DirExists(addons_.path() + "/Alpha"));
-  expectRows({{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "Updated"}});
-  EXPECT_EQ(Utf8(form->lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
-}
-
-// The same site down for one session, then right in the next: the rows it left "Error" are
-// stored with the status they had, as a failed read is no state of the addon, so after a
-// restart or a File > Open of that file a check counts nothing and logs no new version,
-// and Update installs only the row that was still to be installed.
-enum class Reload { kRestart, kFileOpen };
-
-class ErrorAcrossSessionsTest : public RunTest, public ::testing::WithParamInterface<Reload> {};
-
-TEST_P(ErrorAcrossSessionsTest, ARowThatCouldNotBeReadIsWhatItWasAfterAReload) {
-  const std::string alpha = cf.url("/wow/addons/alpha"), beta = cf.url("/wow/addons/beta");
-  const std::string alphaLink = cf.url("/media/Alpha-2.0.1.zip");
-  const std::string betaLink = cf.url("/media/Beta-3.0.zip");
-  for (const char* slug : {"alpha", "beta"})
-    for (const char* page : {"", "/files", "/download"})
-      cf.Page(std::string("/wow/addons/") + slug + page, kBrowserCheck);
-  auto form = StartWindow();
-  FillTable(form->Grid, {Row("1", alpha, "Alpha", "2.0.1", alphaLink, "Curseforge", "Ok"),
-                         Row("1", beta, "Beta", "3.0", betaLink, "Curseforge", "New")});
-  struct Want {
-    std::string name, version, link, status;
-  };
-  auto expectRows = [&](const TStringGrid& g, const std::vector<Want>& want) {
+  // The pages are right and show the versions stored.
+  void ServeThePages() {
+    cf.Page("/wow/addons/alpha", TitlePage("Alpha"));
+    cf.Page("/wow/addons/alpha/files", FilesPage("2.0.1"));
+    cf.Page("/wow/addons/alpha/download", DownloadPage("/media/Alpha-2.0.1.zip"));
+    cf.Page("/media/Alpha-2.0.1.zip", MakeZipBytes({{"Alpha/Alpha.toc", "## Title: Alpha\n"}}));
+    cf.Page("/wow/addons/beta", TitlePage("Beta"));
+    cf.Page("/wow/addons/beta/files", FilesPage("3.0"));
+    cf.Page("/wow/addons/beta/download", DownloadPage("/media/Beta-3.0.zip"));
+    cf.Page("/media/Beta-3.0.zip", MakeZipBytes({{"Beta/Beta.toc", "## Title: Beta\n"}}));
+  }
+  void FillAlphaAndBeta(TForm1& form) {
+    FillTable(form.Grid, {Row("1", alpha, "Alpha", "2.0.1", alphaLink, "Curseforge", "Ok"),
+                          Row("1", beta, "Beta", "3.0", betaLink, "Curseforge", "New")});
+  }
+  static void ExpectRows(const TStringGrid& g, const std::vector<Want>& want) {
     ASSERT_EQ(g.RowCount(), 3);
     for (const auto& w : want) {
       const int r = RowOf(g, w.name);
@@ -828,57 +768,111 @@ TEST_P(ErrorAcrossSessionsTest, ARowThatCouldNotBeReadIsWhatItWasAfterAReload) {
       EXPECT_EQ(g.Cell(5, r), w.link) << w.name;
       EXPECT_EQ(g.Cell(7, r), w.status) << w.name;
     }
-  };
-  const std::vector<Want> asTheyWere = {{"Alpha", "2.0.1", alphaLink, "Ok"},
-                                        {"Beta", "3.0", betaLink, "New"}};
+  }
+  static void ExpectNothingNew(TForm1& form) {
+    EXPECT_EQ(Utf8(form.StatusBar1->panelText(0)), CheckResult(0, 2));
+    EXPECT_EQ(Utf8(form.lblAddonName->text()), "0" + LangUtf8("LangStatCheckUpdateDone"));
+    for (const std::string& line : LastBlock("LangMnuChkAddUpd"))
+      EXPECT_EQ(line.find(LangUtf8("LangStatLogNewAddVer")), std::string::npos) << line;
+  }
+  // Update installs Beta alone.
+  void ExpectUpdateInstallsBetaAlone(TForm1& form) {
+    const int alphaArchives = cf.Hits("/media/Alpha");
+    RunAndWait(form, [&] { form.cmdUpdateAddons->click(); });
+    EXPECT_EQ(ReadFile(addons_.path() + "/Beta/Beta.toc"), "## Title: Beta\n");
+    EXPECT_FALSE(DirExists(addons_.path() + "/Alpha"));
+    EXPECT_EQ(cf.Hits("/media/Alpha"), alphaArchives);
+    ExpectRows(form.Grid,
+               {{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "Updated"}});
+    EXPECT_EQ(Utf8(form.lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
+  }
+
+  // The sites' addresses are known once they are started.
+  void SetUp() override {
+    RunTest::SetUp();
+    alpha = cf.url("/wow/addons/alpha");
+    beta = cf.url("/wow/addons/beta");
+    alphaLink = cf.url("/media/Alpha-2.0.1.zip");
+    betaLink = cf.url("/media/Beta-3.0.zip");
+    failed = {{"Alpha", "2.0.1", alphaLink, "Error"}, {"Beta", "3.0", betaLink, "Error"}};
+    asTheyWere = {{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "New"}};
+  }
+
+  std::string alpha, beta, alphaLink, betaLink;
+  std::vector<Want> failed, asTheyWere;
+};
+
+// Nothing is read, so nothing is new and nothing stored is lost, in the first check and in a
+// second one that meets the rows "Error". Once the pages are right the rows get back their
+// status, nothing counts, and Update installs the one row that was still to be installed.
+TEST_F(BehindABrowserCheckTest, APageWithoutTheAddonsElementsIsNoNewVersionAndLosesNothing) {
+  ServeTheCheck();
+  auto form = StartWindow();
+  FillAlphaAndBeta(*form);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    RunAndWait(*form, [&] { form->CheckForUpdates(); });
+    ExpectRows(form->Grid, failed);
+    ExpectNothingNew(*form);
+    const auto block = LastBlock("LangMnuChkAddUpd");
+    for (const std::string& address : {alpha, beta})
+      EXPECT_EQ(std::count(block.begin(), block.end(), NoVersionLine(address)), 1) << address;
+  }
+  // A page without a version is not followed by a read of the download page.
+  EXPECT_EQ(cf.Hits("/wow/addons/alpha/download"), 0);
+  EXPECT_EQ(cf.Hits("/wow/addons/beta/download"), 0);
+
+  ServeThePages();
   RunAndWait(*form, [&] { form->CheckForUpdates(); });
-  expectRows(form->Grid, {{"Alpha", "2.0.1", alphaLink, "Error"}, {"Beta", "3.0", betaLink, "Error"}});
+  ExpectRows(form->Grid, asTheyWere);
+  ExpectNothingNew(*form);
+  ExpectUpdateInstallsBetaAlone(*form);
+}
+
+// The same site down for one session, then right in the next: the rows it left "Error" are
+// stored with the status they had, as a failed read is no state of the addon, so after a
+// restart or a File > Open of that file a check counts nothing and logs no new version,
+// and Update installs only the row that was still to be installed.
+enum class Reload { kRestart, kFileOpen };
+
+class ErrorAcrossSessionsTest : public BehindABrowserCheckTest,
+                                public ::testing::WithParamInterface<Reload> {};
+
+TEST_P(ErrorAcrossSessionsTest, ARowThatCouldNotBeReadIsWhatItWasAfterAReload) {
+  ServeTheCheck();
+  auto form = StartWindow();
+  FillAlphaAndBeta(*form);
+  RunAndWait(*form, [&] { form->CheckForUpdates(); });
+  ExpectRows(form->Grid, failed);
 
   if (GetParam() == Reload::kRestart) {
     CloseAndWait(*form);
     form.reset();
   } else {
     form->mSaveDB->trigger();
-    // The table goes on showing what this session's check found.
-    expectRows(form->Grid, {{"Alpha", "2.0.1", alphaLink, "Error"}, {"Beta", "3.0", betaLink, "Error"}});
+    ExpectRows(form->Grid, failed);  // the table goes on showing what this session found
   }
   TStringGrid stored;
   InitAddonTable(stored);
   LoadAddonDB(stored);
-  expectRows(stored, asTheyWere);
+  ExpectRows(stored, asTheyWere);
 
-  // The next day: the pages are right and show the versions stored.
-  cf.Page("/wow/addons/alpha", TitlePage("Alpha"));
-  cf.Page("/wow/addons/alpha/files", FilesPage("2.0.1"));
-  cf.Page("/wow/addons/alpha/download", DownloadPage("/media/Alpha-2.0.1.zip"));
-  cf.Page("/media/Alpha-2.0.1.zip", MakeZipBytes({{"Alpha/Alpha.toc", "## Title: Alpha\n"}}));
-  cf.Page("/wow/addons/beta", TitlePage("Beta"));
-  cf.Page("/wow/addons/beta/files", FilesPage("3.0"));
-  cf.Page("/wow/addons/beta/download", DownloadPage("/media/Beta-3.0.zip"));
-  cf.Page("/media/Beta-3.0.zip", MakeZipBytes({{"Beta/Beta.toc", "## Title: Beta\n"}}));
+  // The next day the pages are right.
+  ServeThePages();
   if (GetParam() == Reload::kRestart)
     form = StartWindow();
   else
     form->mOpenDB->trigger();
-  expectRows(form->Grid, asTheyWere);
-
+  ExpectRows(form->Grid, asTheyWere);
   RunAndWait(*form, [&] { form->CheckForUpdates(); });
-  expectRows(form->Grid, asTheyWere);
-  EXPECT_EQ(Utf8(form->StatusBar1->panelText(0)), CheckResult(0, 2));
-  EXPECT_EQ(Utf8(form->lblAddonName->text()), "0" + LangUtf8("LangStatCheckUpdateDone"));
-  for (const std::string& line : LastBlock("LangMnuChkAddUpd"))
-    EXPECT_EQ(line.find(LangUtf8("LangStatLogNewAddVer")), std::string::npos) << line;
-
-  RunAndWait(*form, [&] { form->cmdUpdateAddons->click(); });
-  EXPECT_EQ(ReadFile(addons_.path() + "/Beta/Beta.toc"), "## Title: Beta\n");
-  EXPECT_FALSE(DirExists(addons_.path() + "/Alpha"));
-  EXPECT_EQ(cf.Hits("/media/Alpha"), 0);
-  EXPECT_EQ(Utf8(form->lblAddonName->text()), "1" + LangUtf8("LangStatUpdateAddonDone"));
+  ExpectRows(form->Grid, asTheyWere);
+  ExpectNothingNew(*form);
+  ExpectUpdateInstallsBetaAlone(*form);
 
   CloseAndWait(*form);
   EXPECT_EQ(ReadFile(AppDataFolder() + "addondb.xml"), GridToXml(form->Grid));
   LoadAddonDB(stored);
-  expectRows(stored, {{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "Updated"}});
+  ExpectRows(stored, {{"Alpha", "2.0.1", alphaLink, "Ok"}, {"Beta", "3.0", betaLink, "Updated"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Reloads, ErrorAcrossSessionsTest,

@@ -219,7 +219,8 @@ TEST(Readers, WoWInterfacePages) {
             w.url("/files/My Addon Grüße 1.0.zip"));
   // A link without "?" is the archive's as it stands; a page without the link gives the
   // empty text.
-  EXPECT_EQ(GetDownloadURL(w.url("/downloads/info2-NoQuery.html")), w.url("/files/NoQuery-1.0.zip"));
+  EXPECT_EQ(GetDownloadURL(w.url("/downloads/info2-NoQuery.html")),
+            w.url("/files/NoQuery-1.0.zip"));
   EXPECT_TRUE(ReadDownloadLink(w.url("/downloads/info2-NoQuery.html")).found);
   EXPECT_EQ(GetDownloadURL(w.url("/downloads/info3-Empty.html")), "");
   // A page that is read but holds nothing gives empty texts, not "n/a".
