@@ -12,8 +12,8 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
