@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <charconv>
 #include <csignal>
-#include <cstring>
 #include <pwd.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -176,6 +174,9 @@ class SingleInstanceTest : public MainWindowTest {
 
 TEST_F(SingleInstanceTest, LockDecidesWhetherThisCopyMayRun) {
   const std::string self = std::to_string(QCoreApplication::applicationPid());
+  // A file of the user's outside the folder, which no lock may write or remove.
+  const TempDir elsewhere;
+  const std::string usersFile = elsewhere / "kept.txt";
   struct Case {
     const char* name;
     std::function<void(const std::string& lock)> before;  // what the folder holds
@@ -191,6 +192,23 @@ TEST_F(SingleInstanceTest, LockDecidesWhetherThisCopyMayRun) {
        SingleInstance::Outcome::First},
       {"a lock file that holds nothing readable",
        [](const std::string& lock) { WriteFile(lock, ""); }, SingleInstance::Outcome::First},
+      {"a stale lock that is another name of the user's file too",
+       [&](const std::string& lock) { fs::create_hard_link(usersFile, lock); },
+       SingleInstance::Outcome::First},
+      // No copy makes anything but a regular file: these are no lock, are never opened, and
+      // make way for this copy's lock.
+      {"a named pipe in the lock's place",
+       [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); },
+       SingleInstance::Outcome::First},
+      {"a link to /dev/zero in the lock's place",
+       [](const std::string& lock) { fs::create_symlink("/dev/zero", lock); },
+       SingleInstance::Outcome::First},
+      {"a link to a file of the user's in the lock's place",
+       [&](const std::string& lock) { fs::create_symlink(usersFile, lock); },
+       SingleInstance::Outcome::First},
+      {"a link that leads nowhere in the lock's place",
+       [&](const std::string& lock) { fs::create_symlink(elsewhere / "missing", lock); },
+       SingleInstance::Outcome::First},
       {"a folder standing where the lock goes",
        [](const std::string& lock) { fs::create_directories(lock); },
        SingleInstance::Outcome::Unguarded},
@@ -199,18 +217,22 @@ TEST_F(SingleInstanceTest, LockDecidesWhetherThisCopyMayRun) {
     SCOPED_TRACE(c.name);
     fs::remove_all(app_.appFolder());
     fs::create_directories(app_.appFolder());
+    WriteFile(usersFile, "the user's file");
     c.before(lockPath());
     {
       SingleInstance instance(folder());
       EXPECT_EQ(instance.outcome(), c.expected);
       if (c.expected == SingleInstance::Outcome::First) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockPath())));
         EXPECT_EQ(FirstLine(ReadFile(lockPath())), self);  // taken over, now this copy's
       }
     }
     // A copy that ends gives the lock back.
     if (c.expected == SingleInstance::Outcome::First) {
-      EXPECT_FALSE(FileExists(lockPath()));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(lockPath())));
     }
+    EXPECT_EQ(ReadFile(usersFile), "the user's file");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "missing"))) << "made through a link";
   }
 }
 
@@ -232,35 +254,67 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedWhileTheFirstLivesAndWritesNothing
   EXPECT_EQ(next.outcome(), SingleInstance::Outcome::First);
 }
 
-// A copy that is just starting has made its lock file, but not yet locked it or written its
-// id into it; it does both a moment later. The start meanwhile must leave that lock alone.
-TEST_F(SingleInstanceTest, LockOfACopyThatIsJustStartingIsKept) {
-  fs::create_directories(app_.appFolder());
-  const std::string lock = lockPath();
-  WriteFile(lock, "");
-  // Everything the starting copy needs is made before it forks: it only makes system calls.
-  const std::string rest = "\npellmarch\n" + QSysInfo::machineHostName().toStdString() + "\n";
-  const pid_t starting = ::fork();
-  if (starting == 0) {
-    ::usleep(50000);
-    const int fd = ::open(lock.c_str(), O_RDWR);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
-    char text[256];
-    char* end = std::to_chars(text, text + 32, static_cast<long long>(::getpid())).ptr;
-    std::memcpy(end, rest.data(), rest.size());
-    if (::write(fd, text, static_cast<std::size_t>(end - text) + rest.size()) < 0) ::_exit(1);
-    ::pause();
-    ::_exit(0);
+// A lock held by another process turns the start away whatever the file holds, and the file
+// is left as it is: the lock of an older copy, which took it through QLockFile, and a lock
+// whose holder has not yet written its id into it. Once the holder is gone, the next start
+// takes the folder.
+TEST_F(SingleInstanceTest, LockHeldByAnotherProcessTurnsTheStartAway) {
+  struct Holder {
+    std::function<void()> end;
+  };
+  struct Case {
+    const char* name;
+    std::function<Holder(const std::string& lock)> hold;  // answers once the lock is held
+  };
+  const Case cases[] = {
+      {"an older copy, through QLockFile",
+       [](const std::string& lock) {
+         auto probe = std::make_shared<QProcess>();
+         probe->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+         probe->start(PELLMARCH_INSTANCE_PROBE, {"qlockfile", QString::fromStdString(lock)});
+         EXPECT_TRUE(probe->waitForReadyRead(10000) &&
+                     probe->readAllStandardOutput() == "held\n");
+         return Holder{[probe] { EndProcess(*probe); }};
+       }},
+      {"a process that has locked the file but written nothing into it",
+       [](const std::string& lock) {
+         int ready[2];
+         EXPECT_EQ(::pipe(ready), 0);
+         const pid_t holder = ::fork();
+         if (holder == 0) {
+           const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+           if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
+           if (::write(ready[1], "1", 1) != 1) ::_exit(1);
+           ::pause();
+           ::_exit(0);
+         }
+         ::close(ready[1]);
+         char c = 0;
+         EXPECT_EQ(::read(ready[0], &c, 1), 1) << "the holder could not take its lock";
+         ::close(ready[0]);
+         return Holder{[holder] {
+           ::kill(holder, SIGKILL);
+           ::waitpid(holder, nullptr, 0);
+         }};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(app_.appFolder());
+    fs::create_directories(app_.appFolder());
+    const Holder holder = c.hold(lockPath());
+    const Snapshot before = Take(app_.base().path());
+    ASSERT_EQ(before.count("Pellmarch/pellmarch.lock"), 1u);
+    {
+      SingleInstance start(folder());
+      EXPECT_EQ(start.outcome(), SingleInstance::Outcome::AlreadyRunning);
+    }
+    EXPECT_EQ(Describe(before, Take(app_.base().path())), "");
+    holder.end();  // killed: the file stays behind
+    SingleInstance next(folder());
+    EXPECT_EQ(next.outcome(), SingleInstance::Outcome::First);
+    EXPECT_EQ(FirstLine(ReadFile(lockPath())), std::to_string(QCoreApplication::applicationPid()));
   }
-  {
-    SingleInstance second(folder());
-    EXPECT_EQ(second.outcome(), SingleInstance::Outcome::AlreadyRunning);
-  }
-  EXPECT_EQ(ReadFile(lock), std::to_string(starting) + rest);
-  ::kill(starting, SIGKILL);
-  int status = 0;
-  ::waitpid(starting, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status)) << "the starting copy could not take its lock";
 }
 
 TEST_F(SingleInstanceTest, BoxTextFollowsTheStoredLanguageWithoutWritingAnything) {
