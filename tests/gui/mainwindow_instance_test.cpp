@@ -1,9 +1,11 @@
 // One copy per application folder: the lock, the box of a turned-away start, the raise of the
-// running window, and the program itself started twice as child processes.
+// running window, many starts at once through the guard in processes of their own, and the
+// program itself started twice as child processes.
 #include <QApplication>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QSysInfo>
 #include <QWidget>
 
@@ -164,6 +166,21 @@ void ExpectTurnedAway(const QProcessEnvironment& env, const std::string& root) {
   EXPECT_EQ(Describe(before, Take(root)), "");
 }
 
+// Root may write every file, so a start that must meet a file it may not write runs as the
+// unprivileged user nobody when the tests run as root. These are the words that start it so
+// (none for any other user, who meets such files as they are).
+QStringList AsAnotherUser() {
+  if (::geteuid() != 0) return {};
+  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+// Makes path the starting user's (see AsAnotherUser).
+void GiveToTheStartingUser(const std::string& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+  }
+}
+
 class SingleInstanceTest : public MainWindowTest {
  protected:
   QString folder() const { return QString::fromStdString(app_.appFolder()); }
@@ -314,6 +331,62 @@ TEST_F(SingleInstanceTest, LockHeldByAnotherProcessTurnsTheStartAway) {
     SingleInstance next(folder());
     EXPECT_EQ(next.outcome(), SingleInstance::Outcome::First);
     EXPECT_EQ(FirstLine(ReadFile(lockPath())), std::to_string(QCoreApplication::applicationPid()));
+  }
+}
+
+// Many copies started at the same moment over a lock that no copy holds, each in a process
+// of its own: in every trial one of them takes the folder and every other is turned away, and
+// the one that took it holds it: a start after them is turned away too.
+TEST_F(SingleInstanceTest, ManyStartsAtOnceOverAStaleLockLetExactlyOneIn) {
+  constexpr int kStarts = 12;
+  constexpr int kTrials = 100;
+  struct Case {
+    const char* name;
+    std::string lock;
+    mode_t mode;
+    bool anotherUser;  // the starts run as a user who may not write the lock (see above)
+  };
+  const Case cases[] = {
+      {"a lock left by a copy on another machine",
+       LockLines({std::to_string(DeadPid()), "pellmarch", "another-machine"}), 0644, false},
+      {"a lock of mode 0444, left by a copy that was killed",
+       LockContent(DeadPid(), "pellmarch"), 0444, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir base;
+    fs::permissions(base.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    const std::string appFolder = base / "Pellmarch/";
+    fs::create_directory(appFolder);
+    const std::string lock = appFolder + "pellmarch.lock";
+    WriteFile(lock, c.lock);
+    ASSERT_EQ(::chmod(lock.c_str(), c.mode), 0);
+    if (c.anotherUser) {
+      GiveToTheStartingUser(appFolder);
+      GiveToTheStartingUser(lock);
+    }
+    // The probe puts the lock back as it is now before every trial.
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList words = c.anotherUser ? AsAnotherUser() : QStringList();
+    words << PELLMARCH_INSTANCE_PROBE << "starts" << QString::fromStdString(appFolder)
+          << QString::number(kStarts) << QString::number(kTrials);
+    probe.start(words.takeFirst(), words);
+    ASSERT_TRUE(probe.waitForFinished(100000));
+    ASSERT_EQ(probe.exitCode(), 0);
+    const QList<QByteArray> trials = probe.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(trials.size(), kTrials);
+    std::string failures;
+    for (const QByteArray& letters : trials) {
+      const QByteArray starts = letters.left(kStarts);
+      if (starts.count('F') != 1 || starts.count('A') != kStarts - 1 ||
+          letters.mid(kStarts) != "+A")
+        failures += letters.toStdString() + "\n";
+    }
+    EXPECT_EQ(failures, "") << "F took the folder, A was turned away, U went on unguarded; "
+                               "after the +: the start after them";
   }
 }
 
