@@ -1,6 +1,6 @@
 // One copy per application folder: the lock, the box of a turned-away start, the raise of the
 // running window, many starts at once through the guard in processes of their own, and the
-// program itself started twice as child processes.
+// program itself started as child processes.
 #include <QApplication>
 #include <QLocalSocket>
 #include <QProcess>
@@ -19,6 +19,7 @@
 #include <pwd.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,10 +104,17 @@ QProcessEnvironment ProgramEnvironment(const std::string& config, const std::str
   return env;
 }
 
-bool StartProgram(QProcess& p, const char* program, const QProcessEnvironment& env) {
+// Starts the program; `as` are the words that run it as another user or with a mount of its
+// own (setpriv, unshare), which end by executing it, so that it keeps their process id. Its
+// standard error goes to the test's, or is kept for the test to read.
+bool StartProgram(QProcess& p, const char* program, const QProcessEnvironment& env,
+                  const QStringList& as = {}, bool keepStandardError = false) {
   p.setProcessEnvironment(env);
-  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  p.start(QString::fromUtf8(program), {});
+  p.setProcessChannelMode(keepStandardError ? QProcess::SeparateChannels
+                                            : QProcess::ForwardedErrorChannel);
+  QStringList words = as;
+  words << QString::fromUtf8(program);
+  p.start(words.takeFirst(), words);
   return p.waitForStarted(10000);
 }
 
@@ -152,10 +160,11 @@ Snapshot Still(const std::string& root) {
 
 // A start that a living copy turns away: it ends by itself with the one box and changes no
 // file under root.
-void ExpectTurnedAway(const QProcessEnvironment& env, const std::string& root) {
+void ExpectTurnedAway(const QProcessEnvironment& env, const std::string& root,
+                      const QStringList& as = {}) {
   const Snapshot before = Still(root);
   QProcess turned;
-  ASSERT_TRUE(StartProgram(turned, PELLMARCH_SCRIPTED_PROGRAM, env));
+  ASSERT_TRUE(StartProgram(turned, PELLMARCH_SCRIPTED_PROGRAM, env, as));
   const bool ended = turned.waitForFinished(30000);
   EndProcess(turned);
   ASSERT_TRUE(ended) << "the start was not turned away";
@@ -179,6 +188,31 @@ void GiveToTheStartingUser(const std::string& path) {
   if (::geteuid() == 0) {
     ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
   }
+}
+
+// The words that start the program with a mount of its own on which the folder is read-only,
+// but for its subfolder logfiles, so that the window can still write its log. Empty where
+// mounting is refused here.
+QStringList InAReadOnlyMount(const std::string& folder) {
+  const QStringList words = {
+      "unshare", "--mount", "--propagation", "private", "sh", "-c",
+      "mount --bind \"$1\" \"$1\" && mount --bind \"$1/logfiles\" \"$1/logfiles\" && "
+      "mount -o remount,bind,ro \"$1\" || exit 77; shift; exec \"$@\"",
+      "sh", QString::fromStdString(folder)};
+  QProcess trial;
+  trial.setProcessChannelMode(QProcess::MergedChannels);
+  trial.start(words.first(), words.mid(1) << "true");
+  if (!trial.waitForFinished(10000) || trial.exitStatus() != QProcess::NormalExit ||
+      trial.exitCode() != 0)
+    return {};
+  return words;
+}
+
+// Takes writing in the folder away from the starting user (see AsAnotherUser) and from the
+// test's user alike.
+void ForbidWritingIn(const std::string& folder) {
+  ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
 }
 
 class SingleInstanceTest : public MainWindowTest {
@@ -552,6 +586,147 @@ TEST_F(SingleInstanceTest, ProgramTakesOverALockNoCopyHolds) {
   EXPECT_EQ(ReadFile(lockPath()), otherLock);
   EndProcess(helper);
   EndProcess(other);
+}
+
+// Stale locks that cannot simply be taken over, and entries in the lock's place that are no
+// lock at all. The program starts each time, promptly, reads nothing from them and shows no
+// box; wherever it could keep a lock it turns the next start away. Only a lock it cannot even
+// judge leaves it unguarded, with the file left as it was.
+TEST_F(SingleInstanceTest, ProgramStartsOverALockItMayNotReplaceOrThatIsNoFile) {
+  enum class Runs { AsItself, AsAnotherUser, InAReadOnlyMount };
+  enum class Then {
+    Ours,         // the lock is a file of the start's own, with its id
+    KeptAsItWas,  // the stale file stays, unchanged, and its lock is the start's guard
+    Unguarded,    // the file stays, unchanged, and the start says that it is unguarded
+  };
+  const bool root = ::geteuid() == 0;
+  const std::string stale = LockContent(DeadPid(), "pellmarch");
+  int pipeEnd = -1;  // the test's own end of the named pipe, with bytes waiting in it
+  struct Case {
+    const char* name;
+    Runs runs;
+    bool needsRoot;  // to leave a file of another user
+    std::function<void(const std::string& appFolder, const std::string& lock)> prepare;
+    Then then;
+  };
+  const Case cases[] = {
+      {"another user's stale lock of mode 0644, left by a start with sudo", Runs::AsAnotherUser,
+       true, [&](const std::string&, const std::string& lock) { WriteFile(lock, stale); },
+       Then::Ours},
+      {"a stale lock of mode 0444", Runs::AsAnotherUser, false,
+       [&](const std::string&, const std::string& lock) {
+         WriteFile(lock, stale);
+         GiveToTheStartingUser(lock);
+         ASSERT_EQ(::chmod(lock.c_str(), 0444), 0);
+       },
+       Then::Ours},
+      {"a stale lock in a folder the start may not write", Runs::AsAnotherUser, false,
+       [&](const std::string& appFolder, const std::string& lock) {
+         WriteFile(lock, stale);
+         ASSERT_EQ(::chmod(lock.c_str(), 0444), 0);
+         ForbidWritingIn(appFolder);
+       },
+       Then::KeptAsItWas},
+      {"a stale lock on a read-only mount", Runs::InAReadOnlyMount, false,
+       [&](const std::string&, const std::string& lock) { WriteFile(lock, stale); },
+       Then::KeptAsItWas},
+      {"a stale lock the start may not even read", Runs::AsAnotherUser, false,
+       [&](const std::string&, const std::string& lock) {
+         WriteFile(lock, stale);
+         ASSERT_EQ(::chmod(lock.c_str(), 0), 0);
+       },
+       Then::Unguarded},
+      {"a named pipe with bytes waiting in it", Runs::AsItself, false,
+       [&](const std::string&, const std::string& lock) {
+         ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+         pipeEnd = ::open(lock.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(pipeEnd, 0);
+         ASSERT_EQ(::write(pipeEnd, "bytes", 5), 5);
+       },
+       Then::Ours},
+      {"a link to /dev/zero", Runs::AsItself, false,
+       [&](const std::string&, const std::string& lock) {
+         fs::create_symlink("/dev/zero", lock);
+       },
+       Then::Ours},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) {
+      std::printf("not run (needs root to leave another user's file): %s\n", c.name);
+      continue;
+    }
+    const ScopedAppFolder rowApp;
+    const std::string appFolder = rowApp.appFolder();
+    const std::string lock = appFolder + "pellmarch.lock";
+    // Everything a start needs that is no first start; the starting user's where that is
+    // another user.
+    fs::permissions(rowApp.base().path(), fs::perms::owner_all | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read |
+                                              fs::perms::others_exec);
+    const std::string addonsFolder = rowApp.base() / "AddOns";
+    fs::create_directories(addonsFolder);
+    WriteSettings("en", 0, addonsFolder);
+    {
+      TStringGrid g;
+      InitAddonTable(g);
+      SaveAddonDB(g);
+    }
+    fs::create_directories(appFolder + "logfiles/archive");
+    const TempDir runtime;
+    if (c.runs == Runs::AsAnotherUser) {
+      for (const std::string& path :
+           {appFolder, appFolder + "config.ini", appFolder + "addondb.xml",
+            appFolder + "logfiles", appFolder + "logfiles/archive", addonsFolder, runtime.path()})
+        GiveToTheStartingUser(path);
+    }
+    c.prepare(appFolder, lock);
+    struct stat lockBefore {};
+    ::lstat(lock.c_str(), &lockBefore);
+
+    QStringList as;
+    if (c.runs == Runs::AsAnotherUser) as = AsAnotherUser();
+    if (c.runs == Runs::InAReadOnlyMount) {
+      as = InAReadOnlyMount(appFolder);
+      if (as.isEmpty()) {
+        std::printf("not run (mounting is refused here): %s\n", c.name);
+        continue;
+      }
+    }
+    const QProcessEnvironment env = ProgramEnvironment(rowApp.base().path(), runtime.path());
+    QProcess start;
+    ASSERT_TRUE(StartProgram(start, PELLMARCH_SCRIPTED_PROGRAM, env, as, true));
+    EXPECT_TRUE(WindowUp(start, appFolder, 1)) << start.readAllStandardError().toStdString();
+    EXPECT_EQ(start.readAllStandardOutput().toStdString(), "") << "a box was shown";
+
+    struct stat lockNow {};
+    ASSERT_EQ(::lstat(lock.c_str(), &lockNow), 0);
+    if (c.then == Then::Ours) {
+      EXPECT_TRUE(S_ISREG(lockNow.st_mode));
+      EXPECT_EQ(FirstLine(ReadFile(lock)), std::to_string(start.processId()));
+    } else {
+      EXPECT_EQ(lockNow.st_ino, lockBefore.st_ino);
+      EXPECT_EQ(lockNow.st_mode, lockBefore.st_mode);
+      EXPECT_EQ(ReadFile(lock), stale);
+    }
+    if (pipeEnd >= 0) {
+      int waiting = -1;
+      EXPECT_EQ(::ioctl(pipeEnd, FIONREAD, &waiting), 0);
+      EXPECT_EQ(waiting, 5) << "the start read from the pipe";
+      ::close(pipeEnd);
+      pipeEnd = -1;
+    }
+    if (c.then != Then::Unguarded && start.state() == QProcess::Running) {
+      ExpectTurnedAway(env, rowApp.base().path(),
+                       c.runs == Runs::AsAnotherUser ? as : QStringList());
+    }
+    EXPECT_EQ(start.state(), QProcess::Running);
+    EndProcess(start);
+    const std::string said = start.readAllStandardError().toStdString();
+    EXPECT_EQ(said.find("cannot take the lock file") != std::string::npos,
+              c.then == Then::Unguarded)
+        << said;
+  }
 }
 
 // The raise channel is a socket in the user's own runtime folder, which nobody else can
