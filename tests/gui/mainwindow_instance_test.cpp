@@ -705,9 +705,12 @@ TEST_F(SingleInstanceTest, ProgramStartsOverALockItMayNotReplaceOrThatIsNoFile) 
       EXPECT_TRUE(S_ISREG(lockNow.st_mode));
       EXPECT_EQ(FirstLine(ReadFile(lock)), std::to_string(start.processId()));
     } else {
+      // The same file, neither written nor touched (the test's user may not read it either).
       EXPECT_EQ(lockNow.st_ino, lockBefore.st_ino);
       EXPECT_EQ(lockNow.st_mode, lockBefore.st_mode);
-      EXPECT_EQ(ReadFile(lock), stale);
+      EXPECT_EQ(lockNow.st_size, lockBefore.st_size);
+      EXPECT_EQ(lockNow.st_mtim.tv_sec, lockBefore.st_mtim.tv_sec);
+      EXPECT_EQ(lockNow.st_mtim.tv_nsec, lockBefore.st_mtim.tv_nsec);
     }
     if (pipeEnd >= 0) {
       int waiting = -1;
