@@ -1,7 +1,8 @@
 # One copy per application folder (target pellmarch_instance): the lock and the channel
 # through which a second start raises the running window. The only user of QtNetwork.
 add_library(pellmarch_instance STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/uSingleInstance.cpp ${CMAKE_CURRENT_LIST_DIR}/uSingleInstance.h)
+  ${CMAKE_CURRENT_LIST_DIR}/uSingleInstance.cpp ${CMAKE_CURRENT_LIST_DIR}/uSingleInstance.h
+  ${CMAKE_CURRENT_LIST_DIR}/uInstanceLock.cpp ${CMAKE_CURRENT_LIST_DIR}/uInstanceLock.h)
 target_include_directories(pellmarch_instance PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(pellmarch_instance PUBLIC pellmarch_ui PRIVATE Qt6::Network)
 

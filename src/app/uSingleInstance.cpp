@@ -8,7 +8,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QThread>
 #include <QWidget>
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <sys/un.h>
 
 #include "uAddonSites.h"
+#include "uInstanceLock.h"
 #include "uDialogSeam.h"
 #include "ulanguage.h"
 
@@ -26,11 +26,6 @@ namespace {
 // What a later start sends down the channel.
 constexpr char kRaiseRequest[] = "raise\n";
 
-// How long a lock file without a readable id may belong to a copy that is just starting.
-constexpr int kStartingCopyGraceMs = 1000;
-// How long a start goes on trying to take over a lock that no living copy holds.
-constexpr int kTakeOverMs = 2000;
-
 const char* const kAlreadyRunningKey = "LangMsgBoxAlreadyRunning";
 // For a program whose catalogues are missing altogether (every key reads its own name): the
 // English text itself.
@@ -38,53 +33,24 @@ const char* const kAlreadyRunningEnglish = "Pellmarch is already running.";
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& appFolder)
-    : folder_(appFolder), lock_(appFolder + LockFileName()) {
-  // No age limit: a lock is never taken from a copy that still runs, however long it has been
-  // running.
-  lock_.setStaleLockTime(0);
+SingleInstance::SingleInstance(const QString& appFolder) : folder_(appFolder) {
   QDir().mkpath(appFolder);
-  outcome_ = TakeLock();
-  if (outcome_ != Outcome::Unguarded) return;
-  // No lock can be made (a folder that refuses writing, something other than a file in its
-  // place). That is no sign of another copy, so the start goes on unguarded; the window
-  // reports its own failures to write as they happen.
-  std::fprintf(stderr, "Pellmarch: cannot create the lock file %s; a second copy will not be "
+  lock_ = std::make_unique<InstanceLock>(QFile::encodeName(appFolder).toStdString(),
+                                         QFile::encodeName(LockFileName()).toStdString());
+  switch (lock_->state()) {
+    case InstanceLock::State::Held: outcome_ = Outcome::First; return;
+    case InstanceLock::State::HeldByAnother: outcome_ = Outcome::AlreadyRunning; return;
+    case InstanceLock::State::Unavailable: outcome_ = Outcome::Unguarded; break;
+  }
+  // No lock can be judged or made (a folder that refuses writing, something other than a file
+  // in its place that cannot be removed). That is no sign of another copy, so the start goes
+  // on unguarded; the window reports its own failures to write as they happen.
+  std::fprintf(stderr, "Pellmarch: cannot take the lock file %s; a second copy will not be "
                        "noticed.\n",
                qPrintable(QDir::toNativeSeparators(appFolder + LockFileName())));
 }
 
 SingleInstance::~SingleInstance() = default;
-
-SingleInstance::Outcome SingleInstance::TakeLock() {
-  const QString path = folder_ + LockFileName();
-  // A copy creates its lock file first and locks it a moment later, then writes its id into
-  // it. A file without a readable id is given that moment before it is judged; one whose id
-  // never comes was left by a copy that ended in between.
-  const QDeadlineTimer idGrace(kStartingCopyGraceMs);
-  // Other starts may take over the same lock meanwhile, and one of them then holds it.
-  const QDeadlineTimer giveUp(kStartingCopyGraceMs + kTakeOverMs);
-  while (!giveUp.hasExpired()) {
-    if (lock_.tryLock(0)) return Outcome::First;
-    if (lock_.error() != QLockFile::LockFailedError) return Outcome::Unguarded;
-    const QFileInfo file(path);
-    if (!file.exists() && !file.isSymLink()) continue;  // given up meanwhile: try again
-    if (!file.isFile()) return Outcome::Unguarded;
-    qint64 pid = 0;
-    QString host, program;
-    if (!lock_.getLockInfo(&pid, &host, &program) && !idGrace.hasExpired()) {
-      QThread::msleep(10);
-      continue;
-    }
-    // What the file says (a process id since reused by another program, a copy on another
-    // folder, the host name of another machine or of this one before it was renamed) decides
-    // nothing: a living holder keeps the file locked, and then the removal fails.
-    if (lock_.removeStaleLockFile()) continue;
-    if (QFileInfo::exists(path)) return Outcome::AlreadyRunning;
-  }
-  // Lock files that keep coming and going: other copies starting on the folder.
-  return Outcome::AlreadyRunning;
-}
 
 QString SingleInstance::LockFileName() { return QStringLiteral("pellmarch.lock"); }
 

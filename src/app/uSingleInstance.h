@@ -4,24 +4,27 @@
 // a second start is turned away before it reads or writes any of the program's files: it asks
 // the running copy to come to the front, says that the program is already running, and ends.
 //
-// The guard is the lock file pellmarch.lock in the application folder. A running copy keeps a
-// native file lock on it for as long as it lives, and that alone decides: a start is turned
-// away only while a living process holds that lock. Any other lock file is taken over at
-// once, whatever it says (the id of a copy that crashed or was killed, a process id that now
-// belongs to another program or to a copy on another folder, the host name of another
-// machine, or of this one before it was renamed). A copy that is just starting has created
-// the file but not yet locked it or written its id; such a file, without a readable id, is
-// left alone for a moment before it is judged, so that copy keeps its lock.
+// The guard is the lock file pellmarch.lock in the application folder (InstanceLock). A
+// running copy holds a native file lock on it for as long as it lives, and that alone decides:
+// a start is turned away only while a living process holds that lock. Any other lock file is
+// taken over at once, whatever it says (the id of a copy that crashed or was killed, a process
+// id that now belongs to another program or to a copy on another folder, the host name of
+// another machine, or of this one before it was renamed), whoever owns it and whatever its
+// mode; where it may not be replaced, holding its lock is this copy's guard. Anything else in
+// its place (a named pipe, a link, a device) is no lock: it is never read, and it is removed.
+// Starts that meet one stale lock at the same moment take it in turn: one of them keeps the
+// folder. Where no lock can be judged or made (no lock file in a folder that refuses writing,
+// a file that may not even be read, a folder in the lock's place) the start goes on unguarded.
 //
 // The running copy also listens on a local socket named after the folder, in the user's
 // runtime folder (the temporary folder when there is no usable one), through which a later
 // start asks it to bring its window forward.
-#include <QLockFile>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class InstanceLock;
 class QLocalServer;
 class QWidget;
 
@@ -30,7 +33,7 @@ class SingleInstance {
   enum class Outcome {
     First,           // the lock is this copy's, held until the object goes
     AlreadyRunning,  // another living copy holds it
-    Unguarded,       // the lock could not be made at all (no folder, no permission)
+    Unguarded,       // no lock could be judged or made (no folder, no permission)
   };
 
   // Takes the lock of the folder (ending in "/"), creating the folder when it is missing.
@@ -59,10 +62,8 @@ class SingleInstance {
   static QString ChannelPath(const QString& appFolder);
 
  private:
-  Outcome TakeLock();
-
   QString folder_;
-  QLockFile lock_;
+  std::unique_ptr<InstanceLock> lock_;
   Outcome outcome_ = Outcome::Unguarded;
   std::unique_ptr<QLocalServer> server_;
   std::function<void()> onRaise_;

@@ -18,10 +18,15 @@ add_executable(pellmarch_scripted ${PROJECT_SOURCE_DIR}/src/app/pellmarch.cpp
 target_link_libraries(pellmarch_scripted PRIVATE pellmarch_mainwindow pellmarch_instance)
 set_target_properties(pellmarch_scripted PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:pellmarch>)
-add_dependencies(mainwindow_tests pellmarch pellmarch_scripted)
+# The single-instance guard in processes of its own (InstanceProbe.cpp): many starts at once,
+# and a lock held the way older copies held it.
+add_executable(pellmarch_instance_probe ${CMAKE_CURRENT_LIST_DIR}/InstanceProbe.cpp)
+target_link_libraries(pellmarch_instance_probe PRIVATE pellmarch_instance)
+add_dependencies(mainwindow_tests pellmarch pellmarch_scripted pellmarch_instance_probe)
 target_compile_definitions(mainwindow_tests PRIVATE
   PELLMARCH_PROGRAM="$<TARGET_FILE:pellmarch>"
-  PELLMARCH_SCRIPTED_PROGRAM="$<TARGET_FILE:pellmarch_scripted>")
+  PELLMARCH_SCRIPTED_PROGRAM="$<TARGET_FILE:pellmarch_scripted>"
+  PELLMARCH_INSTANCE_PROBE="$<TARGET_FILE:pellmarch_instance_probe>")
 if(PELLMARCH_BUILD_CATALOGUE_DIR)
   target_compile_definitions(mainwindow_tests PRIVATE
     PELLMARCH_TEST_CATALOGUE_DIR="${PELLMARCH_BUILD_CATALOGUE_DIR}")

@@ -1,9 +1,11 @@
 // One copy per application folder: the lock, the box of a turned-away start, the raise of the
-// running window, and the program itself started twice as child processes.
+// running window, many starts at once through the guard in processes of their own, and the
+// program itself started as child processes.
 #include <QApplication>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QSysInfo>
 #include <QWidget>
 
@@ -13,12 +15,11 @@
 #include <string>
 #include <vector>
 
-#include <charconv>
 #include <csignal>
-#include <cstring>
 #include <pwd.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,10 +104,17 @@ QProcessEnvironment ProgramEnvironment(const std::string& config, const std::str
   return env;
 }
 
-bool StartProgram(QProcess& p, const char* program, const QProcessEnvironment& env) {
+// Starts the program; `as` are the words that run it as another user or with a mount of its
+// own (setpriv, unshare), which end by executing it, so that it keeps their process id. Its
+// standard error goes to the test's, or is kept for the test to read.
+bool StartProgram(QProcess& p, const char* program, const QProcessEnvironment& env,
+                  const QStringList& as = {}, bool keepStandardError = false) {
   p.setProcessEnvironment(env);
-  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  p.start(QString::fromUtf8(program), {});
+  p.setProcessChannelMode(keepStandardError ? QProcess::SeparateChannels
+                                            : QProcess::ForwardedErrorChannel);
+  QStringList words = as;
+  words << QString::fromUtf8(program);
+  p.start(words.takeFirst(), words);
   return p.waitForStarted(10000);
 }
 
@@ -152,10 +160,11 @@ Snapshot Still(const std::string& root) {
 
 // A start that a living copy turns away: it ends by itself with the one box and changes no
 // file under root.
-void ExpectTurnedAway(const QProcessEnvironment& env, const std::string& root) {
+void ExpectTurnedAway(const QProcessEnvironment& env, const std::string& root,
+                      const QStringList& as = {}) {
   const Snapshot before = Still(root);
   QProcess turned;
-  ASSERT_TRUE(StartProgram(turned, PELLMARCH_SCRIPTED_PROGRAM, env));
+  ASSERT_TRUE(StartProgram(turned, PELLMARCH_SCRIPTED_PROGRAM, env, as));
   const bool ended = turned.waitForFinished(30000);
   EndProcess(turned);
   ASSERT_TRUE(ended) << "the start was not turned away";
@@ -164,6 +173,46 @@ void ExpectTurnedAway(const QProcessEnvironment& env, const std::string& root) {
   EXPECT_EQ(turned.readAllStandardOutput().toStdString(),
             "ASK Information Pellmarch | Pellmarch is already running.\n");
   EXPECT_EQ(Describe(before, Take(root)), "");
+}
+
+// Root may write every file, so a start that must meet a file it may not write runs as the
+// unprivileged user nobody when the tests run as root. These are the words that start it so
+// (none for any other user, who meets such files as they are).
+QStringList AsAnotherUser() {
+  if (::geteuid() != 0) return {};
+  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+// Makes path the starting user's (see AsAnotherUser).
+void GiveToTheStartingUser(const std::string& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+  }
+}
+
+// The words that start the program with a mount of its own on which the folder is read-only,
+// but for its subfolder logfiles, so that the window can still write its log. Empty where
+// mounting is refused here.
+QStringList InAReadOnlyMount(const std::string& folder) {
+  const QStringList words = {
+      "unshare", "--mount", "--propagation", "private", "sh", "-c",
+      "mount --bind \"$1\" \"$1\" && mount --bind \"$1/logfiles\" \"$1/logfiles\" && "
+      "mount -o remount,bind,ro \"$1\" || exit 77; shift; exec \"$@\"",
+      "sh", QString::fromStdString(folder)};
+  QProcess trial;
+  trial.setProcessChannelMode(QProcess::MergedChannels);
+  trial.start(words.first(), words.mid(1) << "true");
+  if (!trial.waitForFinished(10000) || trial.exitStatus() != QProcess::NormalExit ||
+      trial.exitCode() != 0)
+    return {};
+  return words;
+}
+
+// Takes writing in the folder away from the starting user (see AsAnotherUser) and from the
+// test's user alike.
+void ForbidWritingIn(const std::string& folder) {
+  ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
 }
 
 class SingleInstanceTest : public MainWindowTest {
@@ -176,6 +225,9 @@ class SingleInstanceTest : public MainWindowTest {
 
 TEST_F(SingleInstanceTest, LockDecidesWhetherThisCopyMayRun) {
   const std::string self = std::to_string(QCoreApplication::applicationPid());
+  // A file of the user's outside the folder, which no lock may write or remove.
+  const TempDir elsewhere;
+  const std::string usersFile = elsewhere / "kept.txt";
   struct Case {
     const char* name;
     std::function<void(const std::string& lock)> before;  // what the folder holds
@@ -191,6 +243,23 @@ TEST_F(SingleInstanceTest, LockDecidesWhetherThisCopyMayRun) {
        SingleInstance::Outcome::First},
       {"a lock file that holds nothing readable",
        [](const std::string& lock) { WriteFile(lock, ""); }, SingleInstance::Outcome::First},
+      {"a stale lock that is another name of the user's file too",
+       [&](const std::string& lock) { fs::create_hard_link(usersFile, lock); },
+       SingleInstance::Outcome::First},
+      // No copy makes anything but a regular file: these are no lock, are never opened, and
+      // make way for this copy's lock.
+      {"a named pipe in the lock's place",
+       [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); },
+       SingleInstance::Outcome::First},
+      {"a link to /dev/zero in the lock's place",
+       [](const std::string& lock) { fs::create_symlink("/dev/zero", lock); },
+       SingleInstance::Outcome::First},
+      {"a link to a file of the user's in the lock's place",
+       [&](const std::string& lock) { fs::create_symlink(usersFile, lock); },
+       SingleInstance::Outcome::First},
+      {"a link that leads nowhere in the lock's place",
+       [&](const std::string& lock) { fs::create_symlink(elsewhere / "missing", lock); },
+       SingleInstance::Outcome::First},
       {"a folder standing where the lock goes",
        [](const std::string& lock) { fs::create_directories(lock); },
        SingleInstance::Outcome::Unguarded},
@@ -199,18 +268,22 @@ TEST_F(SingleInstanceTest, LockDecidesWhetherThisCopyMayRun) {
     SCOPED_TRACE(c.name);
     fs::remove_all(app_.appFolder());
     fs::create_directories(app_.appFolder());
+    WriteFile(usersFile, "the user's file");
     c.before(lockPath());
     {
       SingleInstance instance(folder());
       EXPECT_EQ(instance.outcome(), c.expected);
       if (c.expected == SingleInstance::Outcome::First) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockPath())));
         EXPECT_EQ(FirstLine(ReadFile(lockPath())), self);  // taken over, now this copy's
       }
     }
     // A copy that ends gives the lock back.
     if (c.expected == SingleInstance::Outcome::First) {
-      EXPECT_FALSE(FileExists(lockPath()));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(lockPath())));
     }
+    EXPECT_EQ(ReadFile(usersFile), "the user's file");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "missing"))) << "made through a link";
   }
 }
 
@@ -232,35 +305,123 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedWhileTheFirstLivesAndWritesNothing
   EXPECT_EQ(next.outcome(), SingleInstance::Outcome::First);
 }
 
-// A copy that is just starting has made its lock file, but not yet locked it or written its
-// id into it; it does both a moment later. The start meanwhile must leave that lock alone.
-TEST_F(SingleInstanceTest, LockOfACopyThatIsJustStartingIsKept) {
-  fs::create_directories(app_.appFolder());
-  const std::string lock = lockPath();
-  WriteFile(lock, "");
-  // Everything the starting copy needs is made before it forks: it only makes system calls.
-  const std::string rest = "\npellmarch\n" + QSysInfo::machineHostName().toStdString() + "\n";
-  const pid_t starting = ::fork();
-  if (starting == 0) {
-    ::usleep(50000);
-    const int fd = ::open(lock.c_str(), O_RDWR);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
-    char text[256];
-    char* end = std::to_chars(text, text + 32, static_cast<long long>(::getpid())).ptr;
-    std::memcpy(end, rest.data(), rest.size());
-    if (::write(fd, text, static_cast<std::size_t>(end - text) + rest.size()) < 0) ::_exit(1);
-    ::pause();
-    ::_exit(0);
+// A lock held by another process turns the start away whatever the file holds, and the file
+// is left as it is: the lock of an older copy, which took it through QLockFile, and a lock
+// whose holder has not yet written its id into it. Once the holder is gone, the next start
+// takes the folder.
+TEST_F(SingleInstanceTest, LockHeldByAnotherProcessTurnsTheStartAway) {
+  struct Holder {
+    std::function<void()> end;
+  };
+  struct Case {
+    const char* name;
+    std::function<Holder(const std::string& lock)> hold;  // answers once the lock is held
+  };
+  const Case cases[] = {
+      {"an older copy, through QLockFile",
+       [](const std::string& lock) {
+         auto probe = std::make_shared<QProcess>();
+         probe->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+         probe->start(PELLMARCH_INSTANCE_PROBE, {"qlockfile", QString::fromStdString(lock)});
+         EXPECT_TRUE(probe->waitForReadyRead(10000) &&
+                     probe->readAllStandardOutput() == "held\n");
+         return Holder{[probe] { EndProcess(*probe); }};
+       }},
+      {"a process that has locked the file but written nothing into it",
+       [](const std::string& lock) {
+         int ready[2];
+         EXPECT_EQ(::pipe(ready), 0);
+         const pid_t holder = ::fork();
+         if (holder == 0) {
+           const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+           if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
+           if (::write(ready[1], "1", 1) != 1) ::_exit(1);
+           ::pause();
+           ::_exit(0);
+         }
+         ::close(ready[1]);
+         char c = 0;
+         EXPECT_EQ(::read(ready[0], &c, 1), 1) << "the holder could not take its lock";
+         ::close(ready[0]);
+         return Holder{[holder] {
+           ::kill(holder, SIGKILL);
+           ::waitpid(holder, nullptr, 0);
+         }};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(app_.appFolder());
+    fs::create_directories(app_.appFolder());
+    const Holder holder = c.hold(lockPath());
+    const Snapshot before = Take(app_.base().path());
+    ASSERT_EQ(before.count("Pellmarch/pellmarch.lock"), 1u);
+    {
+      SingleInstance start(folder());
+      EXPECT_EQ(start.outcome(), SingleInstance::Outcome::AlreadyRunning);
+    }
+    EXPECT_EQ(Describe(before, Take(app_.base().path())), "");
+    holder.end();  // killed: the file stays behind
+    SingleInstance next(folder());
+    EXPECT_EQ(next.outcome(), SingleInstance::Outcome::First);
+    EXPECT_EQ(FirstLine(ReadFile(lockPath())), std::to_string(QCoreApplication::applicationPid()));
   }
-  {
-    SingleInstance second(folder());
-    EXPECT_EQ(second.outcome(), SingleInstance::Outcome::AlreadyRunning);
+}
+
+// Many copies started at the same moment over a lock that no copy holds, each in a process
+// of its own: in every trial one of them takes the folder and every other is turned away, and
+// the one that took it holds it: a start after them is turned away too.
+TEST_F(SingleInstanceTest, ManyStartsAtOnceOverAStaleLockLetExactlyOneIn) {
+  constexpr int kStarts = 12;
+  constexpr int kTrials = 100;
+  struct Case {
+    const char* name;
+    std::string lock;
+    mode_t mode;
+    bool anotherUser;  // the starts run as a user who may not write the lock (see above)
+  };
+  const Case cases[] = {
+      {"a lock left by a copy on another machine",
+       LockLines({std::to_string(DeadPid()), "pellmarch", "another-machine"}), 0644, false},
+      {"a lock of mode 0444, left by a copy that was killed",
+       LockContent(DeadPid(), "pellmarch"), 0444, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir base;
+    fs::permissions(base.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    const std::string appFolder = base / "Pellmarch/";
+    fs::create_directory(appFolder);
+    const std::string lock = appFolder + "pellmarch.lock";
+    WriteFile(lock, c.lock);
+    ASSERT_EQ(::chmod(lock.c_str(), c.mode), 0);
+    if (c.anotherUser) {
+      GiveToTheStartingUser(appFolder);
+      GiveToTheStartingUser(lock);
+    }
+    // The probe puts the lock back as it is now before every trial.
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList words = c.anotherUser ? AsAnotherUser() : QStringList();
+    words << PELLMARCH_INSTANCE_PROBE << "starts" << QString::fromStdString(appFolder)
+          << QString::number(kStarts) << QString::number(kTrials);
+    probe.start(words.takeFirst(), words);
+    ASSERT_TRUE(probe.waitForFinished(100000));
+    ASSERT_EQ(probe.exitCode(), 0);
+    const QList<QByteArray> trials = probe.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(trials.size(), kTrials);
+    std::string failures;
+    for (const QByteArray& letters : trials) {
+      const QByteArray starts = letters.left(kStarts);
+      if (starts.count('F') != 1 || starts.count('A') != kStarts - 1 ||
+          letters.mid(kStarts) != "+A")
+        failures += letters.toStdString() + "\n";
+    }
+    EXPECT_EQ(failures, "") << "F took the folder, A was turned away, U went on unguarded; "
+                               "after the +: the start after them";
   }
-  EXPECT_EQ(ReadFile(lock), std::to_string(starting) + rest);
-  ::kill(starting, SIGKILL);
-  int status = 0;
-  ::waitpid(starting, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status)) << "the starting copy could not take its lock";
 }
 
 TEST_F(SingleInstanceTest, BoxTextFollowsTheStoredLanguageWithoutWritingAnything) {
@@ -425,6 +586,150 @@ TEST_F(SingleInstanceTest, ProgramTakesOverALockNoCopyHolds) {
   EXPECT_EQ(ReadFile(lockPath()), otherLock);
   EndProcess(helper);
   EndProcess(other);
+}
+
+// Stale locks that cannot simply be taken over, and entries in the lock's place that are no
+// lock at all. The program starts each time, promptly, reads nothing from them and shows no
+// box; wherever it could keep a lock it turns the next start away. Only a lock it cannot even
+// judge leaves it unguarded, with the file left as it was.
+TEST_F(SingleInstanceTest, ProgramStartsOverALockItMayNotReplaceOrThatIsNoFile) {
+  enum class Runs { AsItself, AsAnotherUser, InAReadOnlyMount };
+  enum class Then {
+    Ours,         // the lock is a file of the start's own, with its id
+    KeptAsItWas,  // the stale file stays, unchanged, and its lock is the start's guard
+    Unguarded,    // the file stays, unchanged, and the start says that it is unguarded
+  };
+  const bool root = ::geteuid() == 0;
+  const std::string stale = LockContent(DeadPid(), "pellmarch");
+  int pipeEnd = -1;  // the test's own end of the named pipe, with bytes waiting in it
+  struct Case {
+    const char* name;
+    Runs runs;
+    bool needsRoot;  // to leave a file of another user
+    std::function<void(const std::string& appFolder, const std::string& lock)> prepare;
+    Then then;
+  };
+  const Case cases[] = {
+      {"another user's stale lock of mode 0644, left by a start with sudo", Runs::AsAnotherUser,
+       true, [&](const std::string&, const std::string& lock) { WriteFile(lock, stale); },
+       Then::Ours},
+      {"a stale lock of mode 0444", Runs::AsAnotherUser, false,
+       [&](const std::string&, const std::string& lock) {
+         WriteFile(lock, stale);
+         GiveToTheStartingUser(lock);
+         ASSERT_EQ(::chmod(lock.c_str(), 0444), 0);
+       },
+       Then::Ours},
+      {"a stale lock in a folder the start may not write", Runs::AsAnotherUser, false,
+       [&](const std::string& appFolder, const std::string& lock) {
+         WriteFile(lock, stale);
+         ASSERT_EQ(::chmod(lock.c_str(), 0444), 0);
+         ForbidWritingIn(appFolder);
+       },
+       Then::KeptAsItWas},
+      {"a stale lock on a read-only mount", Runs::InAReadOnlyMount, false,
+       [&](const std::string&, const std::string& lock) { WriteFile(lock, stale); },
+       Then::KeptAsItWas},
+      {"a stale lock the start may not even read", Runs::AsAnotherUser, false,
+       [&](const std::string&, const std::string& lock) {
+         WriteFile(lock, stale);
+         ASSERT_EQ(::chmod(lock.c_str(), 0), 0);
+       },
+       Then::Unguarded},
+      {"a named pipe with bytes waiting in it", Runs::AsItself, false,
+       [&](const std::string&, const std::string& lock) {
+         ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+         pipeEnd = ::open(lock.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(pipeEnd, 0);
+         ASSERT_EQ(::write(pipeEnd, "bytes", 5), 5);
+       },
+       Then::Ours},
+      {"a link to /dev/zero", Runs::AsItself, false,
+       [&](const std::string&, const std::string& lock) {
+         fs::create_symlink("/dev/zero", lock);
+       },
+       Then::Ours},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) {
+      std::printf("not run (needs root to leave another user's file): %s\n", c.name);
+      continue;
+    }
+    const ScopedAppFolder rowApp;
+    const std::string appFolder = rowApp.appFolder();
+    const std::string lock = appFolder + "pellmarch.lock";
+    // Everything a start needs that is no first start; the starting user's where that is
+    // another user.
+    fs::permissions(rowApp.base().path(), fs::perms::owner_all | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read |
+                                              fs::perms::others_exec);
+    const std::string addonsFolder = rowApp.base() / "AddOns";
+    fs::create_directories(addonsFolder);
+    WriteSettings("en", 0, addonsFolder);
+    {
+      TStringGrid g;
+      InitAddonTable(g);
+      SaveAddonDB(g);
+    }
+    fs::create_directories(appFolder + "logfiles/archive");
+    const TempDir runtime;
+    if (c.runs == Runs::AsAnotherUser) {
+      for (const std::string& path :
+           {appFolder, appFolder + "config.ini", appFolder + "addondb.xml",
+            appFolder + "logfiles", appFolder + "logfiles/archive", addonsFolder, runtime.path()})
+        GiveToTheStartingUser(path);
+    }
+    c.prepare(appFolder, lock);
+    struct stat lockBefore {};
+    ::lstat(lock.c_str(), &lockBefore);
+
+    QStringList as;
+    if (c.runs == Runs::AsAnotherUser) as = AsAnotherUser();
+    if (c.runs == Runs::InAReadOnlyMount) {
+      as = InAReadOnlyMount(appFolder);
+      if (as.isEmpty()) {
+        std::printf("not run (mounting is refused here): %s\n", c.name);
+        continue;
+      }
+    }
+    const QProcessEnvironment env = ProgramEnvironment(rowApp.base().path(), runtime.path());
+    QProcess start;
+    ASSERT_TRUE(StartProgram(start, PELLMARCH_SCRIPTED_PROGRAM, env, as, true));
+    EXPECT_TRUE(WindowUp(start, appFolder, 1)) << start.readAllStandardError().toStdString();
+    EXPECT_EQ(start.readAllStandardOutput().toStdString(), "") << "a box was shown";
+
+    struct stat lockNow {};
+    ASSERT_EQ(::lstat(lock.c_str(), &lockNow), 0);
+    if (c.then == Then::Ours) {
+      EXPECT_TRUE(S_ISREG(lockNow.st_mode));
+      EXPECT_EQ(FirstLine(ReadFile(lock)), std::to_string(start.processId()));
+    } else {
+      // The same file, neither written nor touched (the test's user may not read it either).
+      EXPECT_EQ(lockNow.st_ino, lockBefore.st_ino);
+      EXPECT_EQ(lockNow.st_mode, lockBefore.st_mode);
+      EXPECT_EQ(lockNow.st_size, lockBefore.st_size);
+      EXPECT_EQ(lockNow.st_mtim.tv_sec, lockBefore.st_mtim.tv_sec);
+      EXPECT_EQ(lockNow.st_mtim.tv_nsec, lockBefore.st_mtim.tv_nsec);
+    }
+    if (pipeEnd >= 0) {
+      int waiting = -1;
+      EXPECT_EQ(::ioctl(pipeEnd, FIONREAD, &waiting), 0);
+      EXPECT_EQ(waiting, 5) << "the start read from the pipe";
+      ::close(pipeEnd);
+      pipeEnd = -1;
+    }
+    if (c.then != Then::Unguarded && start.state() == QProcess::Running) {
+      ExpectTurnedAway(env, rowApp.base().path(),
+                       c.runs == Runs::AsAnotherUser ? as : QStringList());
+    }
+    EXPECT_EQ(start.state(), QProcess::Running);
+    EndProcess(start);
+    const std::string said = start.readAllStandardError().toStdString();
+    EXPECT_EQ(said.find("cannot take the lock file") != std::string::npos,
+              c.then == Then::Unguarded)
+        << said;
+  }
 }
 
 // The raise channel is a socket in the user's own runtime folder, which nobody else can
