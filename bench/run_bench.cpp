@@ -13,27 +13,25 @@
 //
 // How a time is taken. The plain calls run on a thread started for the round, as the run's
 // worker is, so each side makes its own HTTP client and connection in every round, and one
-// server with the same threads answers both. A round of each side is cut at the start of
-// every row: a run's row begins when the main thread takes up its status call (this
-// program's application object sees the call's event and the end handler's), a plain row
-// when its call begins. So a round is its lead (until the first row), its rows, and its tail
-// (from the last row's start to the end of the end handler, or of the last call), and its
-// rows fall into stretches of 100 rows of a check run (about 50 ms) or 25 of an install run.
+// server with the same threads answers both. A run's round lasts from its command until its
+// end handler has run (this program's application object sees the end handler's end, and
+// every status call, as the main thread handles them), a round of plain calls from the start
+// of their thread until it has ended. Within a round, a run's row begins when the main
+// thread takes up its status call, a plain row when its call begins; the rows serve the
+// breakdowns only.
 //
-// Why the figures can be trusted. A slow spell of the machine (another process, the host of
-// this virtual machine, the disk flushing) only ever adds time, to the rows it falls on. So
-// a side's figure is the round it would have taken at its best: the shortest lead, every row
-// at the pace of its fastest stretch, the shortest tail, over all rounds but the first
-// (which warms up the caches). A stretch is long enough to hold its share of what comes
-// once in a while (a paint of the window every 16 ms during a run, the running figure's tick
-// every 50 ms) and short enough that among some 40 of them a quiet one is found. Besides
-// spells, a process as a whole can be fast or slow at the run's side (where its threads
-// land), and now and then one finds no quiet stretch on one side and is off by a fifth;
-// each process of the runs gives its own figures, and the goals are set on their median
-// over kProcesses processes, so that it takes most of them going wrong to move it. The work folders lie on a file system in memory
-// (/dev/shm) when there is one: the disk's flushes are the same for both sides but come at
-// times of their own, and install_bench measures installing to a disk. The archives are a
-// small addon's (some 120 KB unpacked in 21 files), the pages a short one each.
+// Why the figures can be trusted. A side's figure is its shortest whole round, after one
+// that warms up the caches and is not counted: every row of the round is in it, so a cost
+// that falls on some rows only (a save now and then, a lock held for a while, rows that grow
+// slower along the run) is in it too, since it comes back in every round. A slow spell of
+// the machine (another process, the host of this virtual machine) only ever adds time, so
+// the shortest round is the one it touched least. Besides spells, a process as a whole can
+// be fast or slow at the run's side (where its threads land); each process of the runs gives
+// its own figures, and the goals are set on their median over kProcesses processes, so that
+// it takes most of them going wrong to move it. The work folders lie on a file system in
+// memory (/dev/shm) when there is one: the disk's flushes come at times of their own, and
+// install_bench measures installing to a disk. The archives are a small addon's (some 120 KB
+// unpacked in 21 files), the pages a short one each.
 //
 // The check run's row is then taken apart at the moments that can be seen from outside the
 // program: the worker begins the row's log line (through the log's clock seam), the main
@@ -90,15 +88,13 @@ namespace {
 constexpr int kCheckRows = 1000;
 constexpr int kInstallRows = 200;
 constexpr int kWriteRows = 200;
-// Rounds measured, after one that warms up and is not counted.
+// Lua files in an addon's archive (see AddonArchive).
 constexpr int kArchiveFiles = 20;
+// Rounds measured, after one that warms up and is not counted.
 constexpr int kCheckRounds = 8;
 constexpr int kInstallRounds = 8;
-// Rows of a stretch (see Side): some 0.1 s of a check run, 0.2 s of an install run.
-constexpr std::size_t kCheckStretch = 100;
-constexpr std::size_t kInstallStretch = 25;
-// Processes that each measure every run (see the header). With five, three of one run were
-// seen slow together and moved the median by a tenth.
+// Processes that each measure every run (see the header): the median of an odd number of
+// them, so that a few slow ones together cannot move it.
 constexpr int kProcesses = 9;
 constexpr int kWriteRounds = 3;
 constexpr int kMemoryRounds = 5;
@@ -124,40 +120,31 @@ struct Round {
   std::vector<double> rowStart, callEnd;
 };
 
-// A side's rounds, each cut into lead, rows and tail, and its rows into stretches of
-// stretchRows rows one after the other. Its figure is the time of a round made of the best
-// of each: the shortest lead, (rows - 1) rows at the pace of the fastest stretch, the
-// shortest tail (see the header). The medians are kept for the breakdown of a row.
+// A side's rounds. Its figure is the shortest whole round (see the header); the medians of
+// a round's parts are kept for the breakdown: the lead (until the first row's start), the
+// rows (from one row's start to the next) and the tail (from the last row's start to the
+// round's end).
 class Side {
  public:
-  explicit Side(std::size_t stretchRows) : stretch_(stretchRows) {}
   void Add(const Round& r) {
-    if (r.rowStart.size() <= stretch_) std::abort();  // every round here has its stretches
+    if (r.rowStart.empty()) std::abort();  // every round here has its rows
     whole_.Add(r.end - r.start);
     lead_.Add(r.rowStart.front() - r.start);
-    for (std::size_t i = 1; i < r.rowStart.size(); ++i) rows_.Add(r.rowStart[i] - r.rowStart[i - 1]);
-    for (std::size_t i = 0; i + stretch_ < r.rowStart.size(); i += stretch_)
-      bestPace_ = std::min(bestPace_, (r.rowStart[i + stretch_] - r.rowStart[i]) /
-                                          static_cast<double>(stretch_));
+    for (std::size_t i = 1; i < r.rowStart.size(); ++i)
+      rows_.Add(r.rowStart[i] - r.rowStart[i - 1]);
     tail_.Add(r.end - r.rowStart.back());
-    rowsPerRound_ = r.rowStart.size();
   }
-  double Figure() const {
-    return lead_.Min() + static_cast<double>(rowsPerRound_ - 1) * bestPace_ + tail_.Min();
-  }
+  double Figure() const { return whole_.Min(); }
   double Row() const { return rows_.Median(); }
   void Print(const char* name) const {
-    std::printf("  %-30s %.3f s (lead %.1f ms, row %.1f us at the best pace, %.1f us median, "
-                "tail %.1f ms); whole rounds: min %.3f, median %.3f, max %.3f s\n",
-                name, Figure(), lead_.Min() * 1e3, bestPace_ * 1e6, Row() * 1e6,
-                tail_.Min() * 1e3, whole_.Min(), whole_.Median(), whole_.Max());
+    std::printf("  %-30s whole rounds: min %.3f s, median %.3f s, max %.3f s (medians: lead "
+                "%.1f ms, row %.1f us, tail %.1f ms)\n",
+                name, whole_.Min(), whole_.Median(), whole_.Max(), lead_.Median() * 1e3,
+                Row() * 1e6, tail_.Median() * 1e3);
   }
 
  private:
-  std::size_t stretch_;
   bench::Rounds whole_, lead_, rows_, tail_;
-  double bestPace_ = 1e300;
-  std::size_t rowsPerRound_ = 0;
 };
 
 // The application object: it sees every event the main thread handles, so it times the
@@ -567,7 +554,7 @@ int RunsChild(RunWatch& app) {
       if (GetAddonVersion(address(i)) != "v-" + std::to_string(i)) std::abort();
     });
   };
-  Side fresh(kCheckStretch), large(kCheckStretch), plain(kCheckStretch);
+  Side fresh, large, plain;
   RowSpans freshSpans, plainSpans;
   LogLineTimes logLines;
   for (int round = 0; round <= kCheckRounds; ++round) {
@@ -647,7 +634,7 @@ int RunsChild(RunWatch& app) {
   figures.written = worst;
 
   // ---- install run of 200 archives
-  Side install(kInstallStretch), plainInstall(kInstallStretch);
+  Side install, plainInstall;
   bench::Rounds installInCall;
   for (int round = 0; round <= kInstallRounds; ++round) {
     FillRows(form->Grid, kInstallRows, [&](int r) {
@@ -755,11 +742,11 @@ int main(int argc, char** argv) {
               "processes)\n",
               100 * MedianOf(all, &Figures::statusShare));
   bool met = true;
-  met &= Met("check run (fresh log) / GetAddonVersion calls, median of the processes",
+  met &= Met("check run (fresh log) / GetAddonVersion calls, shortest rounds, median",
              MedianOf(all, &Figures::check), kCheckGoal);
-  met &= Met("check run (2 MiB log) / check run (fresh log), median of the processes",
+  met &= Met("check run (2 MiB log) / check run (fresh log), shortest rounds, median",
              MedianOf(all, &Figures::largeLog), kLargeLogGoal);
-  met &= Met("install run / InstallAddon calls, median of the processes",
+  met &= Met("install run / InstallAddon calls, shortest rounds, median",
              MedianOf(all, &Figures::install), kInstallGoal);
   met &= Met("bytes written (wchar) / the run's lines' bytes, worst round of all", worstWritten,
              kWrittenGoal);
