@@ -20,25 +20,30 @@
 // thread takes up its status call, a plain row when its call begins; the rows serve the
 // breakdowns only.
 //
-// Why the figures can be trusted. A side's figure is its shortest whole round, after one
-// that warms up the caches and is not counted: every row of the round is in it, so a cost
-// that falls on some rows only (a save now and then, a lock held for a while, rows that grow
-// slower along the run) is in it too, since it comes back in every round. A slow spell of
-// the machine (another process, the host of this virtual machine) only ever adds time, so
-// the shortest round is the one it touched least. Besides spells, a process as a whole can
-// be fast or slow at the run's side (where its threads land); each process of the runs gives
-// its own figures, and the goals are set on their median over kProcesses processes, so that
-// it takes most of them going wrong to move it. The work folders lie on a file system in
-// memory (/dev/shm) when there is one: the disk's flushes come at times of their own, and
-// install_bench measures installing to a disk. The archives are a small addon's (some 120 KB
-// unpacked in 21 files), the pages a short one each.
+// Why the figures can be trusted. Each round, after a warm-up round that is not counted,
+// times every side once, one right after the other, in turns that change from round to
+// round. A round's ratio sets the whole round of one side against the whole round of the
+// other, so every row of both is in it, and a cost that falls on some rows only (a save now
+// and then, a lock held for a while, rows that grow slower along the run) is in it too: it
+// comes back in every round. A slow spell of the machine (another process, the host of this
+// virtual machine) that outlasts a round falls on both sides and cancels in their ratio; one
+// that hits a single side of a round moves that round's ratio only, and a process's figure
+// is the median of its kCheckRounds or kInstallRounds ratios, which leaves such rounds
+// aside. Besides spells, a process as a whole can be fast or slow at the run's side (where
+// its threads land); each process of the runs gives its own figures, and the goals are set
+// on their median over kProcesses processes, so that it takes most of them going wrong to
+// move it. The work folders lie on a file system in memory (/dev/shm) when there is one:
+// the disk's flushes come at times of their own, and install_bench measures installing to a
+// disk. The archives are a small addon's (some 120 KB unpacked in 21 files), the pages a
+// short one each.
 //
 // The check run's row is then taken apart at the moments that can be seen from outside the
 // program: the worker begins the row's log line (through the log's clock seam), the main
 // thread takes up the status call and ends it, the server takes up the page request. Each
 // span is set against the same span of a plain call, and a log line is timed on its own; what
 // the synchronous status call costs the worker (handing it to the main thread, its time
-// there, handing it back) is printed as a share of the row. These breakdowns are medians.
+// there, handing it back) is printed as a share of the row. The breakdowns give the median of
+// each span, a usual row, and its mean, which adds up to the whole round.
 //
 // The bytes are counted by /proc/self/io's wchar: every byte the process hands to write(),
 // whatever the file system makes of it (write_bytes, the pages dirtied on a disk-backed file
@@ -118,12 +123,12 @@ double Now() {
 struct Round {
   double start = 0, end = 0;
   std::vector<double> rowStart, callEnd;
+  double Seconds() const { return end - start; }
 };
 
-// A side's rounds. Its figure is the shortest whole round (see the header); the medians of
-// a round's parts are kept for the breakdown: the lead (until the first row's start), the
-// rows (from one row's start to the next) and the tail (from the last row's start to the
-// round's end).
+// A side's rounds: the whole rounds, and for the breakdown the medians of a round's parts:
+// the lead (until the first row's start), the rows (from one row's start to the next) and
+// the tail (from the last row's start to the round's end).
 class Side {
  public:
   void Add(const Round& r) {
@@ -134,13 +139,12 @@ class Side {
       rows_.Add(r.rowStart[i] - r.rowStart[i - 1]);
     tail_.Add(r.end - r.rowStart.back());
   }
-  double Figure() const { return whole_.Min(); }
-  double Row() const { return rows_.Median(); }
+  const bench::Rounds& Rows() const { return rows_; }
   void Print(const char* name) const {
     std::printf("  %-30s whole rounds: min %.3f s, median %.3f s, max %.3f s (medians: lead "
                 "%.1f ms, row %.1f us, tail %.1f ms)\n",
                 name, whole_.Min(), whole_.Median(), whole_.Max(), lead_.Median() * 1e3,
-                Row() * 1e6, tail_.Median() * 1e3);
+                rows_.Median() * 1e6, tail_.Median() * 1e3);
   }
 
  private:
@@ -348,6 +352,12 @@ void PrintValues(const char* name, const bench::Rounds& r, const char* unit, int
               unit, decimals, r.Median(), unit, decimals, r.Max(), unit);
 }
 
+// "name, each round: min 1.1  median 1.2  max 1.3"
+void PrintRatios(const char* name, const bench::Rounds& r) {
+  std::printf("  %s, each round: min %.3f  median %.3f  max %.3f\n", name, r.Min(), r.Median(),
+              r.Max());
+}
+
 // A log of whole 100-byte lines, at most bytes long.
 void WriteLogFileOf(std::size_t bytes) {
   const std::string line(99, 'x');
@@ -366,8 +376,8 @@ void ResetLog(std::size_t bytesInPlace) {
   OpenLog();
 }
 
-// The median time of a progress line as the check run's worker writes it, on a thread of
-// its own, into a fresh log.
+// The mean time of a progress line as the check run's worker writes it, on a thread of its
+// own, into a fresh log.
 double LogLineSeconds(int lines) {
   ResetLog(0);
   bench::Rounds each;
@@ -382,7 +392,7 @@ double LogLineSeconds(int lines) {
   });
   writer.join();
   ResetLog(0);
-  return each.Median();
+  return each.Mean();
 }
 
 // An addon's archive of about the size a small addon has: its folder with the .toc and
@@ -557,50 +567,74 @@ int RunsChild(RunWatch& app) {
   Side fresh, large, plain;
   RowSpans freshSpans, plainSpans;
   LogLineTimes logLines;
+  bench::Rounds checkRatios, largeRatios;
   for (int round = 0; round <= kCheckRounds; ++round) {
-    const Round p = plainReads();
-    if (round > 0) plainSpans.AddPlain(p, pageRequests);
-    logLines.Take();
-    const Round f = checkRun(kCheckRows, 0);
-    if (round > 0) freshSpans.AddRun(f, logLines.Take(), pageRequests);
-    const Round l = checkRun(kCheckRows, kLargeLog);
+    Round p, f, l;
+    // Each span of a row is taken right after its round, before the next one's requests.
+    auto plainSide = [&] {
+      p = plainReads();
+      if (round > 0) plainSpans.AddPlain(p, pageRequests);
+    };
+    auto freshSide = [&] {
+      logLines.Take();
+      f = checkRun(kCheckRows, 0);
+      if (round > 0) freshSpans.AddRun(f, logLines.Take(), pageRequests);
+    };
+    auto largeSide = [&] { l = checkRun(kCheckRows, kLargeLog); };
+    // The runs take turns after the plain calls: each follows them in every other round.
+    plainSide();
+    if (round % 2 == 0) {
+      freshSide();
+      largeSide();
+    } else {
+      largeSide();
+      freshSide();
+    }
     if (round == 0) continue;  // the warm-up
     plain.Add(p);
     fresh.Add(f);
     large.Add(l);
+    checkRatios.Add(f.Seconds() / p.Seconds());
+    largeRatios.Add(l.Seconds() / f.Seconds());
   }
   std::printf("check run of %d rows (%d rounds after a warm-up)\n", kCheckRows, kCheckRounds);
   fresh.Print("run, fresh log");
   large.Print("run, log of nearly 2 MiB");
   plain.Print("plain GetAddonVersion calls");
+  PrintRatios("fresh-log run / plain calls", checkRatios);
+  PrintRatios("2 MiB log run / fresh-log run", largeRatios);
   const double logLine = LogLineSeconds(kCheckRows);
   {
-    const auto us = [](double seconds) { return seconds * 1e6; };
-    const double row = fresh.Row();
-    const double handOver = std::max(0.0, freshSpans.lineToCall.Median() - logLine);
-    const double handBack =
-        std::max(0.0, freshSpans.callToRequest.Median() - plainSpans.callToRequest.Median());
-    const double inCall = freshSpans.inCall.Median();
-    const double status = handOver + inCall + handBack;
-    std::printf("  a row: %.0f us in the run, %.0f us of the plain calls (medians); in the run's "
+    // Medians show a usual row; means add up to the whole round, what comes now and then
+    // (a paint the next status call waits for) included.
+    const auto us = [](const bench::Rounds& r) {
+      return std::to_string(static_cast<int>(r.Median() * 1e6 + 0.5)) + " / " +
+             std::to_string(static_cast<int>(r.Mean() * 1e6 + 0.5)) + " us";
+    };
+    std::printf("  a row (median / mean): %s in the run, %s of the plain calls; in the run's "
                 "row:\n",
-                us(row), us(plain.Row()));
-    std::printf("    page answer to the row's log line    %4.0f us (plain: to the next call %.0f "
-                "us)\n",
-                us(freshSpans.answerToLine.Median()), us(plainSpans.answerToLine.Median()));
-    std::printf("    log line, status call handed over    %4.0f us (a log line alone: %.0f us)\n",
-                us(freshSpans.lineToCall.Median()), us(logLine));
-    std::printf("    main thread in the status call       %4.0f us\n", us(inCall));
-    std::printf("    call's end to the page request       %4.0f us (plain: from the call's "
-                "start %.0f us)\n",
-                us(freshSpans.callToRequest.Median()), us(plainSpans.callToRequest.Median()));
-    std::printf("  the synchronous status call takes %.0f us of a row (%.0f %%): %.0f us handing "
-                "it over, %.0f us on the main thread, %.0f us handing it back\n",
-                us(status), 100 * status / row, us(handOver), us(inCall), us(handBack));
+                us(fresh.Rows()).c_str(), us(plain.Rows()).c_str());
+    std::printf("    page answer to the row's log line    %s (plain: to the next call %s)\n",
+                us(freshSpans.answerToLine).c_str(), us(plainSpans.answerToLine).c_str());
+    std::printf("    log line, status call handed over    %s (a log line alone: %.0f us)\n",
+                us(freshSpans.lineToCall).c_str(), logLine * 1e6);
+    std::printf("    main thread in the status call       %s\n", us(freshSpans.inCall).c_str());
+    std::printf("    call's end to the page request       %s (plain: from the call's start "
+                "%s)\n",
+                us(freshSpans.callToRequest).c_str(), us(plainSpans.callToRequest).c_str());
+    const double row = fresh.Rows().Mean();
+    const double handOver = std::max(0.0, freshSpans.lineToCall.Mean() - logLine);
+    const double handBack =
+        std::max(0.0, freshSpans.callToRequest.Mean() - plainSpans.callToRequest.Mean());
+    const double inCall = freshSpans.inCall.Mean();
+    const double status = handOver + inCall + handBack;
+    std::printf("  the synchronous status call takes %.0f us of a row (%.0f %%, means): %.0f us "
+                "handing it over, %.0f us on the main thread, %.0f us handing it back\n",
+                status * 1e6, 100 * status / row, handOver * 1e6, inCall * 1e6, handBack * 1e6);
     figures.statusShare = status / row;
   }
-  figures.check = fresh.Figure() / plain.Figure();
-  figures.largeLog = large.Figure() / fresh.Figure();
+  figures.check = checkRatios.Median();
+  figures.largeLog = largeRatios.Median();
   std::printf("  check run (fresh log) / GetAddonVersion calls: %.3f; check run (2 MiB log) / "
               "check run (fresh log): %.3f\n",
               figures.check, figures.largeLog);
@@ -636,21 +670,35 @@ int RunsChild(RunWatch& app) {
   // ---- install run of 200 archives
   Side install, plainInstall;
   bench::Rounds installInCall;
+  bench::Rounds installRatios;
   for (int round = 0; round <= kInstallRounds; ++round) {
-    FillRows(form->Grid, kInstallRows, [&](int r) {
-      return TAddonRow{std::to_string(r), "1", address(r), "Addon " + std::to_string(r),
-                       "v-" + std::to_string(r), link(r), "Curseforge", "New"};
-    });
-    ResetLog(0);
-    const Round run = app.Run(*form, [&] { form->UpdateAddons(); });
-    for (int r = 1; r <= kInstallRows; ++r)
-      if (form->Grid.Cell(7, r) != "Updated") std::abort();
-    const Round calls = PlainRound(kInstallRows, [&](int i) {
-      if (!InstallAddon(link(i), plainAddons.path())) std::abort();
-    });
+    Round run, calls;
+    auto runSide = [&] {
+      FillRows(form->Grid, kInstallRows, [&](int r) {
+        return TAddonRow{std::to_string(r), "1", address(r), "Addon " + std::to_string(r),
+                         "v-" + std::to_string(r), link(r), "Curseforge", "New"};
+      });
+      ResetLog(0);
+      run = app.Run(*form, [&] { form->UpdateAddons(); });
+      for (int r = 1; r <= kInstallRows; ++r)
+        if (form->Grid.Cell(7, r) != "Updated") std::abort();
+    };
+    auto plainSide = [&] {
+      calls = PlainRound(kInstallRows, [&](int i) {
+        if (!InstallAddon(link(i), plainAddons.path())) std::abort();
+      });
+    };
+    if (round % 2 == 0) {
+      runSide();
+      plainSide();
+    } else {
+      plainSide();
+      runSide();
+    }
     if (round == 0) continue;  // the warm-up
     install.Add(run);
     plainInstall.Add(calls);
+    installRatios.Add(run.Seconds() / calls.Seconds());
     for (std::size_t i = 0; i < run.rowStart.size(); ++i)
       installInCall.Add(run.callEnd[i] - run.rowStart[i]);
   }
@@ -658,10 +706,11 @@ int RunsChild(RunWatch& app) {
               kInstallRows, kInstallRounds);
   install.Print("run");
   plainInstall.Print("plain InstallAddon calls");
+  PrintRatios("install run / plain calls", installRatios);
   std::printf("  the main thread inside the synchronous status call: %.0f us of the run's row "
-              "(%.1f %%)\n",
-              installInCall.Median() * 1e6, 100 * installInCall.Median() / install.Row());
-  figures.install = install.Figure() / plainInstall.Figure();
+              "(%.1f %%, means)\n",
+              installInCall.Mean() * 1e6, 100 * installInCall.Mean() / install.Rows().Mean());
+  figures.install = installRatios.Median();
   std::printf("  install run / InstallAddon calls: %.3f\n", figures.install);
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
@@ -729,7 +778,8 @@ int main(int argc, char** argv) {
     }
     all.push_back(f);
   }
-  std::printf("the figures of the %d processes:\n", kProcesses);
+  std::printf("the figures of the %d processes (each the median of the rounds' ratios):\n",
+              kProcesses);
   double worstWritten = 0;
   for (std::size_t p = 0; p < all.size(); ++p) {
     const Figures& f = all[p];
@@ -742,11 +792,11 @@ int main(int argc, char** argv) {
               "processes)\n",
               100 * MedianOf(all, &Figures::statusShare));
   bool met = true;
-  met &= Met("check run (fresh log) / GetAddonVersion calls, shortest rounds, median",
+  met &= Met("check run (fresh log) / GetAddonVersion calls, median of the processes",
              MedianOf(all, &Figures::check), kCheckGoal);
-  met &= Met("check run (2 MiB log) / check run (fresh log), shortest rounds, median",
+  met &= Met("check run (2 MiB log) / check run (fresh log), median of the processes",
              MedianOf(all, &Figures::largeLog), kLargeLogGoal);
-  met &= Met("install run / InstallAddon calls, shortest rounds, median",
+  met &= Met("install run / InstallAddon calls, median of the processes",
              MedianOf(all, &Figures::install), kInstallGoal);
   met &= Met("bytes written (wchar) / the run's lines' bytes, worst round of all", worstWritten,
              kWrittenGoal);
