@@ -18,14 +18,14 @@
 // Every round of every side starts from a flushed state: a sync of all file systems comes
 // before it, outside the timed span, so what an earlier round left unwritten (the removed
 // folders, the tools without sync) is never written inside a later one. A round runs each
-// side once, in an order that goes through all six orders in turn. The figure is the median
-// over the rounds of InstallAddon's whole round against the flushing tools' round of the
-// same round: the two ran within seconds of each other, so a slow spell of the machine that
-// lasts longer than that (another process's work, its writes flushed along with those of the
-// side) falls on both and cancels in their ratio, and one that hits a single round moves that
-// round's ratio only, which the median leaves aside. A cost of InstallAddon's own comes in
-// every round and stays in every ratio. The minimum, median and maximum of each side's
-// rounds and of the ratios are printed.
+// side once, in an order that goes through all six orders in turn. The figure sets, in each
+// round, InstallAddon's whole round against the flushing tools' round, and takes the mean of
+// the middle half of those ratios: the two ran within seconds of each other, so a slow spell
+// of the machine that lasts longer than that (another process's work, its writes flushed
+// along with those of the side) falls on both and cancels in their ratio, and one that hits
+// a single round moves that round's ratio only, which falls into the quarters left out at
+// either end. A cost of InstallAddon's own comes in every round and stays in every ratio.
+// The minimum, median and maximum of each side's rounds and of the ratios are printed.
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -189,14 +189,15 @@ int main() {
   for (const Side& side : sides)
     bench::PrintRounds(("install: " + std::string(side.name)).c_str(), side.times);
   std::printf("install: InstallAddon / tools without a flush, each round: min %.3f, median "
-              "%.3f, max %.3f\n",
-              plainRatios.Min(), plainRatios.Median(), plainRatios.Max());
+              "%.3f, max %.3f, mean of the middle half %.3f\n",
+              plainRatios.Min(), plainRatios.Median(), plainRatios.Max(),
+              plainRatios.MiddleMean());
   std::printf("install: InstallAddon / tools with their flushes, each round: min %.3f, median "
               "%.3f, max %.3f\n",
               ratios.Min(), ratios.Median(), ratios.Max());
   const int missed = bench::Verdict(
-      "install InstallAddon / tools with their flushes, median of the rounds", ratios.Median(),
-      kGoal);
+      "install InstallAddon / tools with their flushes, the rounds' middle half",
+      ratios.MiddleMean(), kGoal);
   server.Stop();
   return missed;
 }

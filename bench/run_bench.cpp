@@ -25,17 +25,19 @@
 // round. A round's ratio sets the whole round of one side against the whole round of the
 // other, so every row of both is in it, and a cost that falls on some rows only (a save now
 // and then, a lock held for a while, rows that grow slower along the run) is in it too: it
-// comes back in every round. A slow spell of the machine (another process, the host of this
+// comes back in every round. A slow spell of the machine (another process, the host of a
 // virtual machine) that outlasts a round falls on both sides and cancels in their ratio; one
-// that hits a single side of a round moves that round's ratio only, and a process's figure
-// is the median of its kCheckRounds or kInstallRounds ratios, which leaves such rounds
-// aside. Besides spells, a process as a whole can be fast or slow at the run's side (where
-// its threads land); each process of the runs gives its own figures, and the goals are set
-// on their median over kProcesses processes, so that it takes most of them going wrong to
-// move it. The work folders lie on a file system in memory (/dev/shm) when there is one:
-// the disk's flushes come at times of their own, and install_bench measures installing to a
-// disk. The archives are a small addon's (some 120 KB unpacked in 21 files), the pages a
-// short one each.
+// that hits a single side of a round moves that round's ratio only. Besides spells, a
+// process as a whole can be fast or slow at the run's side (where its threads land), so the
+// rounds come from kProcesses processes of their own. A figure is the mean of the middle
+// half of the ratios of all rounds of all processes: the rounds a spell hit on one side, and
+// those of a process whose threads landed badly, fall into the quarters left out at either
+// end, while a cost of the run's own lies in every ratio and so in the middle half too; and
+// as it takes in half of all rounds, not one value of each process, it moves less from one
+// full run to the next than a median of the processes' medians. The work folders lie on a
+// file system in memory (/dev/shm) when there is one: the disk's flushes come at times of
+// their own, and install_bench measures installing to a disk. The archives are a small
+// addon's (some 120 KB unpacked in 21 files), the pages a short one each.
 //
 // The check run's row is then taken apart at the moments that can be seen from outside the
 // program: the worker begins the row's log line (through the log's clock seam), the main
@@ -72,8 +74,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -96,10 +100,9 @@ constexpr int kWriteRows = 200;
 // Lua files in an addon's archive (see AddonArchive).
 constexpr int kArchiveFiles = 20;
 // Rounds measured, after one that warms up and is not counted.
-constexpr int kCheckRounds = 8;
+constexpr int kCheckRounds = 12;
 constexpr int kInstallRounds = 8;
-// Processes that each measure every run (see the header): the median of an odd number of
-// them, so that a few slow ones together cannot move it.
+// Processes that each measure every run (see the header).
 constexpr int kProcesses = 9;
 constexpr int kWriteRounds = 3;
 constexpr int kMemoryRounds = 5;
@@ -126,9 +129,9 @@ struct Round {
   double Seconds() const { return end - start; }
 };
 
-// A side's rounds: the whole rounds, and for the breakdown the medians of a round's parts:
-// the lead (until the first row's start), the rows (from one row's start to the next) and
-// the tail (from the last row's start to the round's end).
+// A side's rounds: the whole rounds, and for the breakdown a round's parts: the lead (until
+// the first row's start), the rows (from one row's start to the next) and the tail (from the
+// last row's start to the round's end).
 class Side {
  public:
   void Add(const Round& r) {
@@ -461,7 +464,8 @@ struct Resident {
 
 Resident RunIdleMemoryChild(const std::string& self, std::size_t logBytes) {
   Resident r;
-  const std::string command = "'" + self + "' --idle-memory " + std::to_string(logBytes);
+  const std::string command =
+      "'" + self + "' --idle-memory " + std::to_string(logBytes) + " 2>/dev/null";
   FILE* child = popen(command.c_str(), "r");
   if (!child) return r;
   if (std::fscanf(child, "%ld %ld", &r.idle, &r.trimmed) != 2) r = Resident{};
@@ -503,16 +507,18 @@ bool Met(const char* name, double value, double goal) {
   return bench::Verdict(name, value, goal) == 0;
 }
 
-// What one process of the runs found: the figures the goals are set on, and the share of a
-// check run's row that its status call takes.
+// What one process of the runs found: the ratios of its rounds, the worst bytes of a check
+// run against its lines, and the share of a check run's row that its status call takes.
 struct Figures {
-  double check = 0, largeLog = 0, install = 0, written = 0, statusShare = 0;
+  bench::Rounds check, largeLog, install;
+  double written = 0, statusShare = 0;
 };
 
 constexpr char kFiguresTag[] = "FIGURES";
+constexpr char kRatiosTag[] = "RATIOS";
 
-// Child mode: the runs against the plain calls in this process, a report of them, and a
-// last line of the figures for the parent.
+// Child mode: the runs against the plain calls in this process, a report of them, and last
+// lines of its rounds' ratios and its other figures for the parent.
 int RunsChild(RunWatch& app) {
   Figures figures;
   ScopedAppFolder appFolder;
@@ -567,7 +573,8 @@ int RunsChild(RunWatch& app) {
   Side fresh, large, plain;
   RowSpans freshSpans, plainSpans;
   LogLineTimes logLines;
-  bench::Rounds checkRatios, largeRatios;
+  bench::Rounds& checkRatios = figures.check;
+  bench::Rounds& largeRatios = figures.largeLog;
   for (int round = 0; round <= kCheckRounds; ++round) {
     Round p, f, l;
     // Each span of a row is taken right after its round, before the next one's requests.
@@ -633,11 +640,9 @@ int RunsChild(RunWatch& app) {
                 status * 1e6, 100 * status / row, handOver * 1e6, inCall * 1e6, handBack * 1e6);
     figures.statusShare = status / row;
   }
-  figures.check = checkRatios.Median();
-  figures.largeLog = largeRatios.Median();
   std::printf("  check run (fresh log) / GetAddonVersion calls: %.3f; check run (2 MiB log) / "
-              "check run (fresh log): %.3f\n",
-              figures.check, figures.largeLog);
+              "check run (fresh log): %.3f (means of the middle halves)\n",
+              checkRatios.MiddleMean(), largeRatios.MiddleMean());
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
   // ---- what a check run writes. wchar counts every byte this process hands to write()
@@ -670,7 +675,7 @@ int RunsChild(RunWatch& app) {
   // ---- install run of 200 archives
   Side install, plainInstall;
   bench::Rounds installInCall;
-  bench::Rounds installRatios;
+  bench::Rounds& installRatios = figures.install;
   for (int round = 0; round <= kInstallRounds; ++round) {
     Round run, calls;
     auto runSide = [&] {
@@ -710,8 +715,8 @@ int RunsChild(RunWatch& app) {
   std::printf("  the main thread inside the synchronous status call: %.0f us of the run's row "
               "(%.1f %%, means)\n",
               installInCall.Mean() * 1e6, 100 * installInCall.Mean() / install.Rows().Mean());
-  figures.install = installRatios.Median();
-  std::printf("  install run / InstallAddon calls: %.3f\n", figures.install);
+  std::printf("  install run / InstallAddon calls: %.3f (mean of the middle half)\n",
+              installRatios.MiddleMean());
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
   form->Grid.SetRowCount(1);
@@ -719,8 +724,14 @@ int RunsChild(RunWatch& app) {
   while (!form->closedForGood()) QApplication::processEvents(QEventLoop::AllEvents, 50);
   form.reset();
 
-  std::printf("%s %.6f %.6f %.6f %.6f %.6f\n", kFiguresTag, figures.check, figures.largeLog,
-              figures.install, figures.written, figures.statusShare);
+  for (const auto& [name, ratios] : {std::pair{"check", &figures.check},
+                                     {"large", &figures.largeLog},
+                                     {"install", &figures.install}}) {
+    std::printf("%s %s", kRatiosTag, name);
+    for (const double r : ratios->Values()) std::printf(" %.6f", r);
+    std::printf("\n");
+  }
+  std::printf("%s %.6f %.6f\n", kFiguresTag, figures.written, figures.statusShare);
   return 0;
 }
 
@@ -733,20 +744,44 @@ bool RunInChild(const std::string& self, Figures& figures) {
   char line[4096];
   while (std::fgets(line, sizeof line, child)) {
     if (std::strncmp(line, kFiguresTag, std::strlen(kFiguresTag)) == 0) {
-      found = std::sscanf(line + std::strlen(kFiguresTag), "%lf %lf %lf %lf %lf", &figures.check,
-                          &figures.largeLog, &figures.install, &figures.written,
-                          &figures.statusShare) == 5;
+      found = std::sscanf(line + std::strlen(kFiguresTag), "%lf %lf", &figures.written,
+                          &figures.statusShare) == 2;
+      continue;
+    }
+    if (std::strncmp(line, kRatiosTag, std::strlen(kRatiosTag)) == 0) {
+      std::istringstream in(line + std::strlen(kRatiosTag));
+      std::string name;
+      in >> name;
+      bench::Rounds& ratios = name == "check"   ? figures.check
+                              : name == "large" ? figures.largeLog
+                                                : figures.install;
+      for (double r; in >> r;) ratios.Add(r);
       continue;
     }
     std::printf("  %s", line);
   }
-  return pclose(child) == 0 && found;
+  return pclose(child) == 0 && found && figures.check.Count() == kCheckRounds &&
+         figures.largeLog.Count() == kCheckRounds && figures.install.Count() == kInstallRounds;
 }
 
 double MedianOf(const std::vector<Figures>& all, double Figures::*figure) {
   bench::Rounds values;
   for (const Figures& f : all) values.Add(f.*figure);
   return values.Median();
+}
+
+// The ratios of all rounds of all processes, with their spread; answers the mean of their
+// middle half.
+double AllRounds(const char* name, const std::vector<Figures>& all,
+                 bench::Rounds Figures::*ratios) {
+  bench::Rounds pooled;
+  for (const Figures& f : all)
+    for (const double r : (f.*ratios).Values()) pooled.Add(r);
+  std::printf("  %s, %zu rounds: min %.3f  median %.3f  max %.3f  mean of the middle half "
+              "%.3f\n",
+              name, pooled.Count(), pooled.Min(), pooled.Median(), pooled.Max(),
+              pooled.MiddleMean());
+  return pooled.MiddleMean();
 }
 
 }  // namespace
@@ -778,26 +813,34 @@ int main(int argc, char** argv) {
     }
     all.push_back(f);
   }
-  std::printf("the figures of the %d processes (each the median of the rounds' ratios):\n",
+  std::printf("the figures of the %d processes (the mean of the middle half of each one's "
+              "rounds' ratios):\n",
               kProcesses);
   double worstWritten = 0;
   for (std::size_t p = 0; p < all.size(); ++p) {
     const Figures& f = all[p];
     std::printf("  process %zu: check %.3f, 2 MiB log %.3f, install %.3f, bytes %.3f, status call "
                 "%.0f %% of a check row\n",
-                p + 1, f.check, f.largeLog, f.install, f.written, 100 * f.statusShare);
+                p + 1, f.check.MiddleMean(), f.largeLog.MiddleMean(), f.install.MiddleMean(),
+                f.written, 100 * f.statusShare);
     worstWritten = std::max(worstWritten, f.written);
   }
+  std::printf("the rounds' ratios of all processes:\n");
+  const double check = AllRounds("check run (fresh log) / GetAddonVersion calls", all,
+                                 &Figures::check);
+  const double largeLog = AllRounds("check run (2 MiB log) / check run (fresh log)", all,
+                                    &Figures::largeLog);
+  const double install = AllRounds("install run / InstallAddon calls", all, &Figures::install);
   std::printf("the synchronous status call takes %.0f %% of a check run's row (median of the "
               "processes)\n",
               100 * MedianOf(all, &Figures::statusShare));
   bool met = true;
-  met &= Met("check run (fresh log) / GetAddonVersion calls, median of the processes",
-             MedianOf(all, &Figures::check), kCheckGoal);
-  met &= Met("check run (2 MiB log) / check run (fresh log), median of the processes",
-             MedianOf(all, &Figures::largeLog), kLargeLogGoal);
-  met &= Met("install run / InstallAddon calls, median of the processes",
-             MedianOf(all, &Figures::install), kInstallGoal);
+  met &= Met("check run (fresh log) / GetAddonVersion calls, all rounds' middle half", check,
+             kCheckGoal);
+  met &= Met("check run (2 MiB log) / check run (fresh log), all rounds' middle half", largeLog,
+             kLargeLogGoal);
+  met &= Met("install run / InstallAddon calls, all rounds' middle half", install,
+             kInstallGoal);
   met &= Met("bytes written (wchar) / the run's lines' bytes, worst round of all", worstWritten,
              kWrittenGoal);
 
