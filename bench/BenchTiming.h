@@ -1,9 +1,12 @@
 #pragma once
 // Wall-clock timing for the benchmarks. Each measured side runs several rounds (when two
-// sides are compared, interleaved with each other); the best round decides the goal, which
-// keeps a one-off stall of the machine from deciding the figure, and the minimum, median
-// and maximum of the rounds are printed so that the spread can be seen. A benchmark exits
-// with 1 when it misses a goal (collect the Verdict results and return them from main).
+// sides are compared, interleaved with each other), and every figure is taken from whole
+// rounds: mostly the best round of each side (BestOf), which keeps a one-off stall of the
+// machine from deciding the figure; run_bench and install_bench take the mean of the middle
+// half of the ratios of rounds timed one right after the other (their headers say why).
+// The minimum, median and maximum of the rounds are printed so that the spread can be seen.
+// A benchmark exits with 1 when it misses a goal (collect the Verdict results and return
+// them from main).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +29,23 @@ class Rounds {
   std::size_t Count() const { return times_.size(); }
   double Min() const { return Empty() ? 0 : *std::min_element(times_.begin(), times_.end()); }
   double Max() const { return Empty() ? 0 : *std::max_element(times_.begin(), times_.end()); }
+  double Mean() const {
+    double sum = 0;
+    for (const double t : times_) sum += t;
+    return Empty() ? 0 : sum / static_cast<double>(times_.size());
+  }
+  // The mean of the middle half, the quarters at either end left out (all of them when
+  // there are fewer than four).
+  double MiddleMean() const {
+    if (Empty()) return 0;
+    std::vector<double> t = times_;
+    std::sort(t.begin(), t.end());
+    const std::size_t cut = t.size() / 4;
+    double sum = 0;
+    for (std::size_t i = cut; i < t.size() - cut; ++i) sum += t[i];
+    return sum / static_cast<double>(t.size() - 2 * cut);
+  }
+  const std::vector<double>& Values() const { return times_; }
   double Median() const {
     if (Empty()) return 0;
     std::vector<double> t = times_;

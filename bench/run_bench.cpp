@@ -13,34 +13,39 @@
 //
 // How a time is taken. The plain calls run on a thread started for the round, as the run's
 // worker is, so each side makes its own HTTP client and connection in every round, and one
-// server with the same threads answers both. A round of each side is cut at the start of
-// every row: a run's row begins when the main thread takes up its status call (this
-// program's application object sees the call's event and the end handler's), a plain row
-// when its call begins. So a round is its lead (until the first row), its rows, and its tail
-// (from the last row's start to the end of the end handler, or of the last call), and its
-// rows fall into stretches of 100 rows of a check run (about 50 ms) or 25 of an install run.
+// server with the same threads answers both. A run's round lasts from its command until its
+// end handler has run (this program's application object sees the end handler's end, and
+// every status call, as the main thread handles them), a round of plain calls from the start
+// of their thread until it has ended. Within a round, a run's row begins when the main
+// thread takes up its status call, a plain row when its call begins; the rows serve the
+// breakdowns only.
 //
-// Why the figures can be trusted. A slow spell of the machine (another process, the host of
-// this virtual machine, the disk flushing) only ever adds time, to the rows it falls on. So
-// a side's figure is the round it would have taken at its best: the shortest lead, every row
-// at the pace of its fastest stretch, the shortest tail, over all rounds but the first
-// (which warms up the caches). A stretch is long enough to hold its share of what comes
-// once in a while (a paint of the window every 16 ms during a run, the running figure's tick
-// every 50 ms) and short enough that among some 40 of them a quiet one is found. Besides
-// spells, a process as a whole can be fast or slow at the run's side (where its threads
-// land), and now and then one finds no quiet stretch on one side and is off by a fifth;
-// each process of the runs gives its own figures, and the goals are set on their median
-// over kProcesses processes, so that it takes most of them going wrong to move it. The work folders lie on a file system in memory
-// (/dev/shm) when there is one: the disk's flushes are the same for both sides but come at
-// times of their own, and install_bench measures installing to a disk. The archives are a
-// small addon's (some 120 KB unpacked in 21 files), the pages a short one each.
+// Why the figures can be trusted. Each round, after a warm-up round that is not counted,
+// times every side once, one right after the other, in turns that change from round to
+// round. A round's ratio sets the whole round of one side against the whole round of the
+// other, so every row of both is in it, and a cost that falls on some rows only (a save now
+// and then, a lock held for a while, rows that grow slower along the run) is in it too: it
+// comes back in every round. A slow spell of the machine (another process, the host of a
+// virtual machine) that outlasts a round falls on both sides and cancels in their ratio; one
+// that hits a single side of a round moves that round's ratio only. Besides spells, a
+// process as a whole can be fast or slow at the run's side (where its threads land), so the
+// rounds come from kProcesses processes of their own. A figure is the mean of the middle
+// half of the ratios of all rounds of all processes: the rounds a spell hit on one side, and
+// those of a process whose threads landed badly, fall into the quarters left out at either
+// end, while a cost of the run's own lies in every ratio and so in the middle half too; and
+// as it takes in half of all rounds, not one value of each process, it moves less from one
+// full run to the next than a median of the processes' medians. The work folders lie on a
+// file system in memory (/dev/shm) when there is one: the disk's flushes come at times of
+// their own, and install_bench measures installing to a disk. The archives are a small
+// addon's (some 120 KB unpacked in 21 files), the pages a short one each.
 //
 // The check run's row is then taken apart at the moments that can be seen from outside the
 // program: the worker begins the row's log line (through the log's clock seam), the main
 // thread takes up the status call and ends it, the server takes up the page request. Each
 // span is set against the same span of a plain call, and a log line is timed on its own; what
 // the synchronous status call costs the worker (handing it to the main thread, its time
-// there, handing it back) is printed as a share of the row. These breakdowns are medians.
+// there, handing it back) is printed as a share of the row. The breakdowns give the median of
+// each span, a usual row, and its mean, which adds up to the whole round.
 //
 // The bytes are counted by /proc/self/io's wchar: every byte the process hands to write(),
 // whatever the file system makes of it (write_bytes, the pages dirtied on a disk-backed file
@@ -69,8 +74,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -90,15 +97,12 @@ namespace {
 constexpr int kCheckRows = 1000;
 constexpr int kInstallRows = 200;
 constexpr int kWriteRows = 200;
-// Rounds measured, after one that warms up and is not counted.
+// Lua files in an addon's archive (see AddonArchive).
 constexpr int kArchiveFiles = 20;
-constexpr int kCheckRounds = 8;
+// Rounds measured, after one that warms up and is not counted.
+constexpr int kCheckRounds = 12;
 constexpr int kInstallRounds = 8;
-// Rows of a stretch (see Side): some 0.1 s of a check run, 0.2 s of an install run.
-constexpr std::size_t kCheckStretch = 100;
-constexpr std::size_t kInstallStretch = 25;
-// Processes that each measure every run (see the header). With five, three of one run were
-// seen slow together and moved the median by a tenth.
+// Processes that each measure every run (see the header).
 constexpr int kProcesses = 9;
 constexpr int kWriteRounds = 3;
 constexpr int kMemoryRounds = 5;
@@ -122,42 +126,32 @@ double Now() {
 struct Round {
   double start = 0, end = 0;
   std::vector<double> rowStart, callEnd;
+  double Seconds() const { return end - start; }
 };
 
-// A side's rounds, each cut into lead, rows and tail, and its rows into stretches of
-// stretchRows rows one after the other. Its figure is the time of a round made of the best
-// of each: the shortest lead, (rows - 1) rows at the pace of the fastest stretch, the
-// shortest tail (see the header). The medians are kept for the breakdown of a row.
+// A side's rounds: the whole rounds, and for the breakdown a round's parts: the lead (until
+// the first row's start), the rows (from one row's start to the next) and the tail (from the
+// last row's start to the round's end).
 class Side {
  public:
-  explicit Side(std::size_t stretchRows) : stretch_(stretchRows) {}
   void Add(const Round& r) {
-    if (r.rowStart.size() <= stretch_) std::abort();  // every round here has its stretches
+    if (r.rowStart.empty()) std::abort();  // every round here has its rows
     whole_.Add(r.end - r.start);
     lead_.Add(r.rowStart.front() - r.start);
-    for (std::size_t i = 1; i < r.rowStart.size(); ++i) rows_.Add(r.rowStart[i] - r.rowStart[i - 1]);
-    for (std::size_t i = 0; i + stretch_ < r.rowStart.size(); i += stretch_)
-      bestPace_ = std::min(bestPace_, (r.rowStart[i + stretch_] - r.rowStart[i]) /
-                                          static_cast<double>(stretch_));
+    for (std::size_t i = 1; i < r.rowStart.size(); ++i)
+      rows_.Add(r.rowStart[i] - r.rowStart[i - 1]);
     tail_.Add(r.end - r.rowStart.back());
-    rowsPerRound_ = r.rowStart.size();
   }
-  double Figure() const {
-    return lead_.Min() + static_cast<double>(rowsPerRound_ - 1) * bestPace_ + tail_.Min();
-  }
-  double Row() const { return rows_.Median(); }
+  const bench::Rounds& Rows() const { return rows_; }
   void Print(const char* name) const {
-    std::printf("  %-30s %.3f s (lead %.1f ms, row %.1f us at the best pace, %.1f us median, "
-                "tail %.1f ms); whole rounds: min %.3f, median %.3f, max %.3f s\n",
-                name, Figure(), lead_.Min() * 1e3, bestPace_ * 1e6, Row() * 1e6,
-                tail_.Min() * 1e3, whole_.Min(), whole_.Median(), whole_.Max());
+    std::printf("  %-30s whole rounds: min %.3f s, median %.3f s, max %.3f s (medians: lead "
+                "%.1f ms, row %.1f us, tail %.1f ms)\n",
+                name, whole_.Min(), whole_.Median(), whole_.Max(), lead_.Median() * 1e3,
+                rows_.Median() * 1e6, tail_.Median() * 1e3);
   }
 
  private:
-  std::size_t stretch_;
   bench::Rounds whole_, lead_, rows_, tail_;
-  double bestPace_ = 1e300;
-  std::size_t rowsPerRound_ = 0;
 };
 
 // The application object: it sees every event the main thread handles, so it times the
@@ -361,6 +355,12 @@ void PrintValues(const char* name, const bench::Rounds& r, const char* unit, int
               unit, decimals, r.Median(), unit, decimals, r.Max(), unit);
 }
 
+// "name, each round: min 1.1  median 1.2  max 1.3"
+void PrintRatios(const char* name, const bench::Rounds& r) {
+  std::printf("  %s, each round: min %.3f  median %.3f  max %.3f\n", name, r.Min(), r.Median(),
+              r.Max());
+}
+
 // A log of whole 100-byte lines, at most bytes long.
 void WriteLogFileOf(std::size_t bytes) {
   const std::string line(99, 'x');
@@ -379,8 +379,8 @@ void ResetLog(std::size_t bytesInPlace) {
   OpenLog();
 }
 
-// The median time of a progress line as the check run's worker writes it, on a thread of
-// its own, into a fresh log.
+// The mean time of a progress line as the check run's worker writes it, on a thread of its
+// own, into a fresh log.
 double LogLineSeconds(int lines) {
   ResetLog(0);
   bench::Rounds each;
@@ -395,7 +395,7 @@ double LogLineSeconds(int lines) {
   });
   writer.join();
   ResetLog(0);
-  return each.Median();
+  return each.Mean();
 }
 
 // An addon's archive of about the size a small addon has: its folder with the .toc and
@@ -464,7 +464,8 @@ struct Resident {
 
 Resident RunIdleMemoryChild(const std::string& self, std::size_t logBytes) {
   Resident r;
-  const std::string command = "'" + self + "' --idle-memory " + std::to_string(logBytes);
+  const std::string command =
+      "'" + self + "' --idle-memory " + std::to_string(logBytes) + " 2>/dev/null";
   FILE* child = popen(command.c_str(), "r");
   if (!child) return r;
   if (std::fscanf(child, "%ld %ld", &r.idle, &r.trimmed) != 2) r = Resident{};
@@ -506,16 +507,18 @@ bool Met(const char* name, double value, double goal) {
   return bench::Verdict(name, value, goal) == 0;
 }
 
-// What one process of the runs found: the figures the goals are set on, and the share of a
-// check run's row that its status call takes.
+// What one process of the runs found: the ratios of its rounds, the worst bytes of a check
+// run against its lines, and the share of a check run's row that its status call takes.
 struct Figures {
-  double check = 0, largeLog = 0, install = 0, written = 0, statusShare = 0;
+  bench::Rounds check, largeLog, install;
+  double written = 0, statusShare = 0;
 };
 
 constexpr char kFiguresTag[] = "FIGURES";
+constexpr char kRatiosTag[] = "RATIOS";
 
-// Child mode: the runs against the plain calls in this process, a report of them, and a
-// last line of the figures for the parent.
+// Child mode: the runs against the plain calls in this process, a report of them, and last
+// lines of its rounds' ratios and its other figures for the parent.
 int RunsChild(RunWatch& app) {
   Figures figures;
   ScopedAppFolder appFolder;
@@ -567,56 +570,79 @@ int RunsChild(RunWatch& app) {
       if (GetAddonVersion(address(i)) != "v-" + std::to_string(i)) std::abort();
     });
   };
-  Side fresh(kCheckStretch), large(kCheckStretch), plain(kCheckStretch);
+  Side fresh, large, plain;
   RowSpans freshSpans, plainSpans;
   LogLineTimes logLines;
+  bench::Rounds& checkRatios = figures.check;
+  bench::Rounds& largeRatios = figures.largeLog;
   for (int round = 0; round <= kCheckRounds; ++round) {
-    const Round p = plainReads();
-    if (round > 0) plainSpans.AddPlain(p, pageRequests);
-    logLines.Take();
-    const Round f = checkRun(kCheckRows, 0);
-    if (round > 0) freshSpans.AddRun(f, logLines.Take(), pageRequests);
-    const Round l = checkRun(kCheckRows, kLargeLog);
+    Round p, f, l;
+    // Each span of a row is taken right after its round, before the next one's requests.
+    auto plainSide = [&] {
+      p = plainReads();
+      if (round > 0) plainSpans.AddPlain(p, pageRequests);
+    };
+    auto freshSide = [&] {
+      logLines.Take();
+      f = checkRun(kCheckRows, 0);
+      if (round > 0) freshSpans.AddRun(f, logLines.Take(), pageRequests);
+    };
+    auto largeSide = [&] { l = checkRun(kCheckRows, kLargeLog); };
+    // The runs take turns after the plain calls: each follows them in every other round.
+    plainSide();
+    if (round % 2 == 0) {
+      freshSide();
+      largeSide();
+    } else {
+      largeSide();
+      freshSide();
+    }
     if (round == 0) continue;  // the warm-up
     plain.Add(p);
     fresh.Add(f);
     large.Add(l);
+    checkRatios.Add(f.Seconds() / p.Seconds());
+    largeRatios.Add(l.Seconds() / f.Seconds());
   }
   std::printf("check run of %d rows (%d rounds after a warm-up)\n", kCheckRows, kCheckRounds);
   fresh.Print("run, fresh log");
   large.Print("run, log of nearly 2 MiB");
   plain.Print("plain GetAddonVersion calls");
+  PrintRatios("fresh-log run / plain calls", checkRatios);
+  PrintRatios("2 MiB log run / fresh-log run", largeRatios);
   const double logLine = LogLineSeconds(kCheckRows);
   {
-    const auto us = [](double seconds) { return seconds * 1e6; };
-    const double row = fresh.Row();
-    const double handOver = std::max(0.0, freshSpans.lineToCall.Median() - logLine);
-    const double handBack =
-        std::max(0.0, freshSpans.callToRequest.Median() - plainSpans.callToRequest.Median());
-    const double inCall = freshSpans.inCall.Median();
-    const double status = handOver + inCall + handBack;
-    std::printf("  a row: %.0f us in the run, %.0f us of the plain calls (medians); in the run's "
+    // Medians show a usual row; means add up to the whole round, what comes now and then
+    // (a paint the next status call waits for) included.
+    const auto us = [](const bench::Rounds& r) {
+      return std::to_string(static_cast<int>(r.Median() * 1e6 + 0.5)) + " / " +
+             std::to_string(static_cast<int>(r.Mean() * 1e6 + 0.5)) + " us";
+    };
+    std::printf("  a row (median / mean): %s in the run, %s of the plain calls; in the run's "
                 "row:\n",
-                us(row), us(plain.Row()));
-    std::printf("    page answer to the row's log line    %4.0f us (plain: to the next call %.0f "
-                "us)\n",
-                us(freshSpans.answerToLine.Median()), us(plainSpans.answerToLine.Median()));
-    std::printf("    log line, status call handed over    %4.0f us (a log line alone: %.0f us)\n",
-                us(freshSpans.lineToCall.Median()), us(logLine));
-    std::printf("    main thread in the status call       %4.0f us\n", us(inCall));
-    std::printf("    call's end to the page request       %4.0f us (plain: from the call's "
-                "start %.0f us)\n",
-                us(freshSpans.callToRequest.Median()), us(plainSpans.callToRequest.Median()));
-    std::printf("  the synchronous status call takes %.0f us of a row (%.0f %%): %.0f us handing "
-                "it over, %.0f us on the main thread, %.0f us handing it back\n",
-                us(status), 100 * status / row, us(handOver), us(inCall), us(handBack));
+                us(fresh.Rows()).c_str(), us(plain.Rows()).c_str());
+    std::printf("    page answer to the row's log line    %s (plain: to the next call %s)\n",
+                us(freshSpans.answerToLine).c_str(), us(plainSpans.answerToLine).c_str());
+    std::printf("    log line, status call handed over    %s (a log line alone: %.0f us)\n",
+                us(freshSpans.lineToCall).c_str(), logLine * 1e6);
+    std::printf("    main thread in the status call       %s\n", us(freshSpans.inCall).c_str());
+    std::printf("    call's end to the page request       %s (plain: from the call's start "
+                "%s)\n",
+                us(freshSpans.callToRequest).c_str(), us(plainSpans.callToRequest).c_str());
+    const double row = fresh.Rows().Mean();
+    const double handOver = std::max(0.0, freshSpans.lineToCall.Mean() - logLine);
+    const double handBack =
+        std::max(0.0, freshSpans.callToRequest.Mean() - plainSpans.callToRequest.Mean());
+    const double inCall = freshSpans.inCall.Mean();
+    const double status = handOver + inCall + handBack;
+    std::printf("  the synchronous status call takes %.0f us of a row (%.0f %%, means): %.0f us "
+                "handing it over, %.0f us on the main thread, %.0f us handing it back\n",
+                status * 1e6, 100 * status / row, handOver * 1e6, inCall * 1e6, handBack * 1e6);
     figures.statusShare = status / row;
   }
-  figures.check = fresh.Figure() / plain.Figure();
-  figures.largeLog = large.Figure() / fresh.Figure();
   std::printf("  check run (fresh log) / GetAddonVersion calls: %.3f; check run (2 MiB log) / "
-              "check run (fresh log): %.3f\n",
-              figures.check, figures.largeLog);
+              "check run (fresh log): %.3f (means of the middle halves)\n",
+              checkRatios.MiddleMean(), largeRatios.MiddleMean());
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
   // ---- what a check run writes. wchar counts every byte this process hands to write()
@@ -647,23 +673,37 @@ int RunsChild(RunWatch& app) {
   figures.written = worst;
 
   // ---- install run of 200 archives
-  Side install(kInstallStretch), plainInstall(kInstallStretch);
+  Side install, plainInstall;
   bench::Rounds installInCall;
+  bench::Rounds& installRatios = figures.install;
   for (int round = 0; round <= kInstallRounds; ++round) {
-    FillRows(form->Grid, kInstallRows, [&](int r) {
-      return TAddonRow{std::to_string(r), "1", address(r), "Addon " + std::to_string(r),
-                       "v-" + std::to_string(r), link(r), "Curseforge", "New"};
-    });
-    ResetLog(0);
-    const Round run = app.Run(*form, [&] { form->UpdateAddons(); });
-    for (int r = 1; r <= kInstallRows; ++r)
-      if (form->Grid.Cell(7, r) != "Updated") std::abort();
-    const Round calls = PlainRound(kInstallRows, [&](int i) {
-      if (!InstallAddon(link(i), plainAddons.path())) std::abort();
-    });
+    Round run, calls;
+    auto runSide = [&] {
+      FillRows(form->Grid, kInstallRows, [&](int r) {
+        return TAddonRow{std::to_string(r), "1", address(r), "Addon " + std::to_string(r),
+                         "v-" + std::to_string(r), link(r), "Curseforge", "New"};
+      });
+      ResetLog(0);
+      run = app.Run(*form, [&] { form->UpdateAddons(); });
+      for (int r = 1; r <= kInstallRows; ++r)
+        if (form->Grid.Cell(7, r) != "Updated") std::abort();
+    };
+    auto plainSide = [&] {
+      calls = PlainRound(kInstallRows, [&](int i) {
+        if (!InstallAddon(link(i), plainAddons.path())) std::abort();
+      });
+    };
+    if (round % 2 == 0) {
+      runSide();
+      plainSide();
+    } else {
+      plainSide();
+      runSide();
+    }
     if (round == 0) continue;  // the warm-up
     install.Add(run);
     plainInstall.Add(calls);
+    installRatios.Add(run.Seconds() / calls.Seconds());
     for (std::size_t i = 0; i < run.rowStart.size(); ++i)
       installInCall.Add(run.callEnd[i] - run.rowStart[i]);
   }
@@ -671,11 +711,12 @@ int RunsChild(RunWatch& app) {
               kInstallRows, kInstallRounds);
   install.Print("run");
   plainInstall.Print("plain InstallAddon calls");
+  PrintRatios("install run / plain calls", installRatios);
   std::printf("  the main thread inside the synchronous status call: %.0f us of the run's row "
-              "(%.1f %%)\n",
-              installInCall.Median() * 1e6, 100 * installInCall.Median() / install.Row());
-  figures.install = install.Figure() / plainInstall.Figure();
-  std::printf("  install run / InstallAddon calls: %.3f\n", figures.install);
+              "(%.1f %%, means)\n",
+              installInCall.Mean() * 1e6, 100 * installInCall.Mean() / install.Rows().Mean());
+  std::printf("  install run / InstallAddon calls: %.3f (mean of the middle half)\n",
+              installRatios.MiddleMean());
   std::printf("  peak memory so far: %ld KiB\n", PeakKilobytes());
 
   form->Grid.SetRowCount(1);
@@ -683,8 +724,14 @@ int RunsChild(RunWatch& app) {
   while (!form->closedForGood()) QApplication::processEvents(QEventLoop::AllEvents, 50);
   form.reset();
 
-  std::printf("%s %.6f %.6f %.6f %.6f %.6f\n", kFiguresTag, figures.check, figures.largeLog,
-              figures.install, figures.written, figures.statusShare);
+  for (const auto& [name, ratios] : {std::pair{"check", &figures.check},
+                                     {"large", &figures.largeLog},
+                                     {"install", &figures.install}}) {
+    std::printf("%s %s", kRatiosTag, name);
+    for (const double r : ratios->Values()) std::printf(" %.6f", r);
+    std::printf("\n");
+  }
+  std::printf("%s %.6f %.6f\n", kFiguresTag, figures.written, figures.statusShare);
   return 0;
 }
 
@@ -697,20 +744,44 @@ bool RunInChild(const std::string& self, Figures& figures) {
   char line[4096];
   while (std::fgets(line, sizeof line, child)) {
     if (std::strncmp(line, kFiguresTag, std::strlen(kFiguresTag)) == 0) {
-      found = std::sscanf(line + std::strlen(kFiguresTag), "%lf %lf %lf %lf %lf", &figures.check,
-                          &figures.largeLog, &figures.install, &figures.written,
-                          &figures.statusShare) == 5;
+      found = std::sscanf(line + std::strlen(kFiguresTag), "%lf %lf", &figures.written,
+                          &figures.statusShare) == 2;
+      continue;
+    }
+    if (std::strncmp(line, kRatiosTag, std::strlen(kRatiosTag)) == 0) {
+      std::istringstream in(line + std::strlen(kRatiosTag));
+      std::string name;
+      in >> name;
+      bench::Rounds& ratios = name == "check"   ? figures.check
+                              : name == "large" ? figures.largeLog
+                                                : figures.install;
+      for (double r; in >> r;) ratios.Add(r);
       continue;
     }
     std::printf("  %s", line);
   }
-  return pclose(child) == 0 && found;
+  return pclose(child) == 0 && found && figures.check.Count() == kCheckRounds &&
+         figures.largeLog.Count() == kCheckRounds && figures.install.Count() == kInstallRounds;
 }
 
 double MedianOf(const std::vector<Figures>& all, double Figures::*figure) {
   bench::Rounds values;
   for (const Figures& f : all) values.Add(f.*figure);
   return values.Median();
+}
+
+// The ratios of all rounds of all processes, with their spread; answers the mean of their
+// middle half.
+double AllRounds(const char* name, const std::vector<Figures>& all,
+                 bench::Rounds Figures::*ratios) {
+  bench::Rounds pooled;
+  for (const Figures& f : all)
+    for (const double r : (f.*ratios).Values()) pooled.Add(r);
+  std::printf("  %s, %zu rounds: min %.3f  median %.3f  max %.3f  mean of the middle half "
+              "%.3f\n",
+              name, pooled.Count(), pooled.Min(), pooled.Median(), pooled.Max(),
+              pooled.MiddleMean());
+  return pooled.MiddleMean();
 }
 
 }  // namespace
@@ -742,25 +813,34 @@ int main(int argc, char** argv) {
     }
     all.push_back(f);
   }
-  std::printf("the figures of the %d processes:\n", kProcesses);
+  std::printf("the figures of the %d processes (the mean of the middle half of each one's "
+              "rounds' ratios):\n",
+              kProcesses);
   double worstWritten = 0;
   for (std::size_t p = 0; p < all.size(); ++p) {
     const Figures& f = all[p];
     std::printf("  process %zu: check %.3f, 2 MiB log %.3f, install %.3f, bytes %.3f, status call "
                 "%.0f %% of a check row\n",
-                p + 1, f.check, f.largeLog, f.install, f.written, 100 * f.statusShare);
+                p + 1, f.check.MiddleMean(), f.largeLog.MiddleMean(), f.install.MiddleMean(),
+                f.written, 100 * f.statusShare);
     worstWritten = std::max(worstWritten, f.written);
   }
+  std::printf("the rounds' ratios of all processes:\n");
+  const double check = AllRounds("check run (fresh log) / GetAddonVersion calls", all,
+                                 &Figures::check);
+  const double largeLog = AllRounds("check run (2 MiB log) / check run (fresh log)", all,
+                                    &Figures::largeLog);
+  const double install = AllRounds("install run / InstallAddon calls", all, &Figures::install);
   std::printf("the synchronous status call takes %.0f %% of a check run's row (median of the "
               "processes)\n",
               100 * MedianOf(all, &Figures::statusShare));
   bool met = true;
-  met &= Met("check run (fresh log) / GetAddonVersion calls, median of the processes",
-             MedianOf(all, &Figures::check), kCheckGoal);
-  met &= Met("check run (2 MiB log) / check run (fresh log), median of the processes",
-             MedianOf(all, &Figures::largeLog), kLargeLogGoal);
-  met &= Met("install run / InstallAddon calls, median of the processes",
-             MedianOf(all, &Figures::install), kInstallGoal);
+  met &= Met("check run (fresh log) / GetAddonVersion calls, all rounds' middle half", check,
+             kCheckGoal);
+  met &= Met("check run (2 MiB log) / check run (fresh log), all rounds' middle half", largeLog,
+             kLargeLogGoal);
+  met &= Met("install run / InstallAddon calls, all rounds' middle half", install,
+             kInstallGoal);
   met &= Met("bytes written (wchar) / the run's lines' bytes, worst round of all", worstWritten,
              kWrittenGoal);
 

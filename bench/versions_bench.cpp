@@ -40,7 +40,9 @@ std::string FilesPage(int i) {
   return page;
 }
 
-std::string Expected(int i) { return "a" + std::to_string(i) + "-v" + std::to_string(1000 + i) + ".zip"; }
+std::string Expected(int i) {
+  return "a" + std::to_string(i) + "-v" + std::to_string(1000 + i) + ".zip";
+}
 
 size_t Collect(char* data, size_t size, size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);

@@ -271,8 +271,9 @@ class TForm1 : public QMainWindow {
   bool inStatusCall_ = false;
   // Texts written by a status call that the overlay has not been fitted to yet.
   bool statusTextsUnfitted_ = false;
-  // While a run goes the window paints at most once a frame (see event()): when it last
-  // painted, and the timer that brings a paint put off until the frame is over.
+  // While a run goes the window paints at most once per frame of the running figure (see
+  // event()): when it last painted, and the timer that brings a paint put off until the
+  // frame is over.
   QElapsedTimer lastPaint_;
   QTimer* paintLater_ = nullptr;
 

@@ -87,13 +87,6 @@ void TForm1::ShowRunStatus(int32_t position, const QString& status, const QStrin
   ProgressBar1->setValue(position);
 }
 
-namespace {
-
-// A screen shows a new picture some 60 times a second; a run's rows can come far faster.
-constexpr int kRunPaintIntervalMs = 16;
-
-}  // namespace
-
 bool TForm1::event(QEvent* e) {
   if (e->type() == QEvent::UpdateRequest) {
     // A progress bar whose value moves it repaints at once, through a synchronous paint
@@ -105,13 +98,15 @@ bool TForm1::event(QEvent* e) {
       return true;
     }
     // While a run goes every row's status call would bring a paint, a few thousand a second
-    // on a fast line, each taking the main thread from the worker's next call for as long as
-    // it lasts. So the window paints at most once a frame: what changed meanwhile waits, and
-    // is painted together when the frame is over.
+    // on a fast line, and the worker's next call waits for each paint to end. So the window
+    // paints at most once per frame of the running figure, which moves on every tick of
+    // TimerAniRun: what changed meanwhile waits, and is painted together when the frame is
+    // over.
     const bool runGoing = CheckThread != nullptr || UpdateThread != nullptr;
-    if (runGoing && lastPaint_.isValid() && lastPaint_.elapsed() < kRunPaintIntervalMs) {
+    const int frame = TimerAniRun->interval();
+    if (runGoing && lastPaint_.isValid() && lastPaint_.elapsed() < frame) {
       if (!paintLater_->isActive())
-        paintLater_->start(kRunPaintIntervalMs - static_cast<int>(lastPaint_.elapsed()));
+        paintLater_->start(frame - static_cast<int>(lastPaint_.elapsed()));
       return true;
     }
     lastPaint_.start();

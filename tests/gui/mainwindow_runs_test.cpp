@@ -1126,9 +1126,9 @@ TEST_F(RunTest, ADownloadPageWithoutItsLinkLeavesNoLinkAndAFailedInstallHasItRea
   EXPECT_EQ(g.Cell(7, RowOf(g, "Charlie")), "Ok");
 }
 
-// While a run goes the window paints at most once a frame, and the texts a status call wrote
-// are fitted only when they are painted: whatever the worker is doing meanwhile, the overlay
-// shows the row it is on, whole, soon after the call.
+// While a run goes the window paints at most once per frame of the running figure, and the
+// texts a status call wrote are fitted only when they are painted: whatever the worker is
+// doing meanwhile, the overlay shows the row it is on, whole, soon after the call.
 TEST_F(RunTest, WhileARunGoesTheOverlayShowsTheRowItIsOnFittedToItsText) {
   // Rows 2 and 3 come a moment apart (the connection stands by then), so the paint of row 3
   // falls in the frame of row 2's and has to wait for the frame's end.
