@@ -49,8 +49,8 @@ namespace {
 constexpr int kTopFolders = 10;
 constexpr int kFilesPerFolder = 300;
 constexpr int kFileSize = 10 * 1024;
-// Rounds of each side, after a warm-up of each: every order of the sides three times.
-constexpr int kRounds = 18;
+// Rounds of each side, after a warm-up of each: every order of the sides six times.
+constexpr int kRounds = 36;
 constexpr double kGoal = 1.5;
 
 // Lua-like text: compresses about as well as real addon sources do.

@@ -101,9 +101,9 @@ constexpr int kWriteRows = 200;
 constexpr int kArchiveFiles = 20;
 // Rounds measured, after one that warms up and is not counted.
 constexpr int kCheckRounds = 12;
-constexpr int kInstallRounds = 8;
+constexpr int kInstallRounds = 12;
 // Processes that each measure every run (see the header).
-constexpr int kProcesses = 9;
+constexpr int kProcesses = 12;
 constexpr int kWriteRounds = 3;
 constexpr int kMemoryRounds = 5;
 // Nearly 2 MiB: below the size at which the start archives the log.
