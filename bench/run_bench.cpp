@@ -32,9 +32,12 @@
 // rounds come from kProcesses processes of their own. A figure is the mean of the middle
 // half of the ratios of all rounds of all processes: the rounds a spell hit on one side, and
 // those of a process whose threads landed badly, fall into the quarters left out at either
-// end, while a cost of the run's own lies in every ratio and so in the middle half too; and
-// as it takes in half of all rounds, not one value of each process, it moves less from one
-// full run to the next than a median of the processes' medians. The work folders lie on a
+// end, while a cost of the run's own lies in every ratio and so in the middle half too. A
+// change of the machine that lasts minutes and weighs on a run more than on the plain calls
+// (a busier host of a virtual machine, on which a thread wakes up more slowly: the run hands
+// every row to the main thread and back) does not cancel and falls on whole processes: it
+// can move a figure by a few per cent from one full run to the next, so a figure near its
+// goal wants a second run. The work folders lie on a
 // file system in memory (/dev/shm) when there is one: the disk's flushes come at times of
 // their own, and install_bench measures installing to a disk. The archives are a small
 // addon's (some 120 KB unpacked in 21 files), the pages a short one each.
