@@ -37,10 +37,10 @@
 // (a busier host of a virtual machine, on which a thread wakes up more slowly: the run hands
 // every row to the main thread and back) does not cancel and falls on whole processes: it
 // can move a figure by a few per cent from one full run to the next, so a figure near its
-// goal wants a second run. The work folders lie on a
-// file system in memory (/dev/shm) when there is one: the disk's flushes come at times of
-// their own, and install_bench measures installing to a disk. The archives are a small
-// addon's (some 120 KB unpacked in 21 files), the pages a short one each.
+// goal wants a second run. The work folders lie on a file system in memory (/dev/shm) when
+// there is one: the disk's flushes come at times of their own, and install_bench measures
+// installing to a disk. The archives are a small addon's (some 120 KB unpacked in 21 files),
+// the pages a short one each.
 //
 // The check run's row is then taken apart at the moments that can be seen from outside the
 // program: the worker begins the row's log line (through the log's clock seam), the main
@@ -358,6 +358,17 @@ void PrintValues(const char* name, const bench::Rounds& r, const char* unit, int
               unit, decimals, r.Median(), unit, decimals, r.Max(), unit);
 }
 
+// Two sides of a round one right after the other, the first one first in every other round.
+void InTurn(int round, const std::function<void()>& first, const std::function<void()>& second) {
+  if (round % 2 == 0) {
+    first();
+    second();
+  } else {
+    second();
+    first();
+  }
+}
+
 // "name, each round: min 1.1  median 1.2  max 1.3"
 void PrintRatios(const char* name, const bench::Rounds& r) {
   std::printf("  %s, each round: min %.3f  median %.3f  max %.3f\n", name, r.Min(), r.Median(),
@@ -593,13 +604,7 @@ int RunsChild(RunWatch& app) {
     auto largeSide = [&] { l = checkRun(kCheckRows, kLargeLog); };
     // The runs take turns after the plain calls: each follows them in every other round.
     plainSide();
-    if (round % 2 == 0) {
-      freshSide();
-      largeSide();
-    } else {
-      largeSide();
-      freshSide();
-    }
+    InTurn(round, freshSide, largeSide);
     if (round == 0) continue;  // the warm-up
     plain.Add(p);
     fresh.Add(f);
@@ -696,13 +701,7 @@ int RunsChild(RunWatch& app) {
         if (!InstallAddon(link(i), plainAddons.path())) std::abort();
       });
     };
-    if (round % 2 == 0) {
-      runSide();
-      plainSide();
-    } else {
-      plainSide();
-      runSide();
-    }
+    InTurn(round, runSide, plainSide);
     if (round == 0) continue;  // the warm-up
     install.Add(run);
     plainInstall.Add(calls);

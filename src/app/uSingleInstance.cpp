@@ -17,8 +17,8 @@
 #include <sys/un.h>
 
 #include "uAddonSites.h"
-#include "uInstanceLock.h"
 #include "uDialogSeam.h"
+#include "uInstanceLock.h"
 #include "ulanguage.h"
 
 namespace {
